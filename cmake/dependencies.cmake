@@ -1,0 +1,15 @@
+# The libraries every build links against. The Linux build uses Debian's -dev
+# packages; a cross build points CMAKE_FIND_ROOT_PATH at its own copies.
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.1-c++)
+find_package(SQLite3 REQUIRED)
+find_package(BZip2 REQUIRED)
+find_package(Boost 1.81 REQUIRED)
+find_package(fmt REQUIRED)
+find_path(RAPIDJSON_INCLUDE_DIR rapidjson/document.h REQUIRED)
+find_path(LIBMD_INCLUDE_DIR md5.h REQUIRED)
+find_library(LIBMD_LIBRARY md REQUIRED)
+if(QUILLGATE_TESTS)
+  find_package(GTest REQUIRED)
+endif()

@@ -1,0 +1,47 @@
+# Warnings as errors for our own code; the libraries' headers are system headers.
+add_library(qg_warnings INTERFACE)
+target_compile_options(qg_warnings INTERFACE -Wall -Wextra -Werror)
+
+if(QUILLGATE_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(QUILLGATE_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
+# One folder of src/ is one library, qg_<folder>, made of every .cpp in it.
+# A file ending in _posix.cpp or _windows.cpp is built only on its own platform.
+function(qg_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(WIN32)
+    list(FILTER sources EXCLUDE REGEX "_posix\\.cpp$")
+  else()
+    list(FILTER sources EXCLUDE REGEX "_windows\\.cpp$")
+  endif()
+  if(sources)
+    add_library(qg_${name} STATIC ${sources})
+    target_include_directories(qg_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(qg_${name} PUBLIC ${ARG_DEPS} PRIVATE qg_warnings)
+  else()
+    add_library(qg_${name} INTERFACE)
+    target_include_directories(qg_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(qg_${name} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()
+
+# One test program per folder of tests/, made of every .cpp in it.
+function(qg_test name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name}_tests ${sources})
+  target_link_libraries(${name}_tests PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main qg_warnings)
+  include(GoogleTest)
+  gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
+                       PROPERTIES ENVIRONMENT "QUILLGATE_TEST_SOURCE=${PROJECT_SOURCE_DIR}")
+endfunction()

@@ -1,0 +1,37 @@
+#pragma once
+// Clock readings and their printed forms. Clocks are parameters with a default,
+// so that tests can set the time.
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qg {
+
+using UtcTime = std::chrono::sys_time<std::chrono::nanoseconds>;
+using Clock = std::function<UtcTime()>;
+
+UtcTime utcNow();
+
+// A local time with its zone: the UTC reading, the zone's offset and its name
+// (empty when the zone has none).
+struct LocalTime {
+    UtcTime utc;
+    std::chrono::minutes offset{0};
+    std::string zoneName;
+};
+
+LocalTime localTimeOf(UtcTime utc);
+
+// "2011-06-05 14:03:27.5 UTC": the fraction with trailing zeros removed, no point when zero.
+std::string printUtcTime(UtcTime time);
+// "2011-06-05 16:03:27.5 CEST", or "+0200" in place of the name when the zone has none.
+std::string printLocalTime(const LocalTime& time);
+// Reads the printed form of a UTC time exactly as written.
+std::optional<UtcTime> readUtcTime(std::string_view text);
+
+// The exact difference b - a in milliseconds.
+double elapsedMs(UtcTime a, UtcTime b);
+
+}  // namespace qg

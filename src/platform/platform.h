@@ -1,0 +1,56 @@
+#pragma once
+// The bare calls that differ between Windows and POSIX. Nothing else in the
+// program has an #ifdef for the operating system. These functions print nothing.
+#include <chrono>
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qg::platform {
+
+// Starts the socket layer, runs the action, and stops the layer again, also
+// when the action fails. Fails with "Failed to initialise WinSock" where the
+// layer cannot start, without running the action.
+void withSocketLayer(const std::function<void()>& action);
+
+// The platform's name in the user agent: "windows" in both builds.
+std::string_view platformName();
+
+// Opens the player's default browser on http://localhost:PORT/, without waiting.
+void openBrowser(std::uint16_t port);
+
+// The value of the first environment entry of exactly that name.
+std::optional<std::string> environmentVariable(std::string_view name);
+
+// The per-user application-data folder for the program, without a final separator.
+std::string defaultDataFolder();
+
+// The folder separator that getDirectoryFor appends ("\" on Windows, "/" on POSIX).
+char folderSeparator();
+
+// Creates the folder and its missing parents; an existing folder is left alone.
+void createFolders(const std::string& path);
+
+// Moves the file onto the target in one step, replacing the target.
+void replaceFile(const std::string& from, const std::string& to);
+
+// Writes the bytes to disk before returning.
+void syncFile(const std::string& path);
+
+int processId();
+
+// The local zone at a moment: offset from UTC and the zone's name (empty if none).
+struct ZoneInfo {
+    std::chrono::minutes offset{0};
+    std::string name;
+};
+ZoneInfo localZoneAt(std::time_t moment);
+
+// Calls the handler once, on a thread of its own, at Ctrl+C, SIGTERM or the
+// closing of the console.
+void onInterrupt(std::function<void()> handler);
+
+}  // namespace qg::platform
