@@ -2,10 +2,12 @@
 // Clock readings and their printed forms. Clocks are parameters with a default,
 // so that tests can set the time.
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace qg {
 
@@ -30,6 +32,8 @@ std::string printUtcTime(UtcTime time);
 std::string printLocalTime(const LocalTime& time);
 // Reads the printed form of a UTC time exactly as written.
 std::optional<UtcTime> readUtcTime(std::string_view text);
+// Reads a printed UTC time at the start of the text: the time and how many characters it took.
+std::optional<std::pair<UtcTime, std::size_t>> readUtcTimePrefix(std::string_view text);
 
 // The exact difference b - a in milliseconds.
 double elapsedMs(UtcTime a, UtcTime b);

@@ -1,0 +1,323 @@
+#pragma once
+// The printed literal form: the one text form in which the program writes out
+// values and reads them back (state files, cache files, detailed logs, script
+// parameters, console and log lines). A printed value is printable ASCII on one
+// line, and reading it back gives the value printed. A text is a byte string:
+// each byte is one character, and a byte of 128 or above prints as a decimal escape.
+//
+//   text "a\"b\n"   number -7   list [1,2]   tuple ("a",1)   Nothing   Just (-1)
+//   map fromList [("a","1")]   UTC time 2011-06-05 14:03:27.5 UTC   True   /main.php
+#include <charconv>
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "base/big_int.h"
+#include "base/failure.h"
+#include "base/time.h"
+#include "base/uri.h"
+
+namespace qg {
+
+template <class T>
+concept LiteralInteger = std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char> &&
+                         !std::same_as<T, signed char> && !std::same_as<T, unsigned char> &&
+                         !std::same_as<T, char8_t> && !std::same_as<T, char16_t> &&
+                         !std::same_as<T, char32_t> && !std::same_as<T, wchar_t>;
+
+// ---------------------------------------------------------------------------
+// Printing: each printLiteral appends the printed form of the value to out.
+
+void printLiteral(std::string& out, std::string_view text);
+inline void printLiteral(std::string& out, const std::string& text) { printLiteral(out, std::string_view(text)); }
+// A C string prints as a text, never as a truth value.
+inline void printLiteral(std::string& out, const char* text) { printLiteral(out, std::string_view(text)); }
+void printLiteral(std::string& out, bool value);
+template <LiteralInteger T>
+void printLiteral(std::string& out, T value);
+void printLiteral(std::string& out, const BigInt& value);
+void printLiteral(std::string& out, UtcTime time);
+void printLiteral(std::string& out, const LocalTime& time);
+// The URI's text without quotes; a password in its user information shows as ":...@".
+void printLiteral(std::string& out, const Uri& uri);
+template <class T>
+void printLiteral(std::string& out, const std::optional<T>& value);
+template <class T, class A>
+void printLiteral(std::string& out, const std::vector<T, A>& list);
+template <class A, class B>
+void printLiteral(std::string& out, const std::pair<A, B>& pair);
+template <class... T>
+void printLiteral(std::string& out, const std::tuple<T...>& tuple);
+template <class K, class V, class C, class A>
+void printLiteral(std::string& out, const std::map<K, V, C, A>& map);
+
+template <class T>
+std::string printed(const T& value) {
+    std::string out;
+    printLiteral(out, value);
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Reading: each readLiteral reads one value at the input's position, skipping
+// white space before each token, and moves the position past it. On failure it
+// gives false and leaves the position anywhere; a caller that tries another
+// reading restores the position itself.
+
+struct LiteralInput {
+    std::string_view text;
+    std::size_t pos = 0;
+};
+
+bool readLiteral(LiteralInput& in, std::string& value);
+bool readLiteral(LiteralInput& in, bool& value);
+template <LiteralInteger T>
+bool readLiteral(LiteralInput& in, T& value);
+bool readLiteral(LiteralInput& in, BigInt& value);
+bool readLiteral(LiteralInput& in, UtcTime& value);
+template <class T>
+bool readLiteral(LiteralInput& in, std::optional<T>& value);
+template <class T, class A>
+bool readLiteral(LiteralInput& in, std::vector<T, A>& list);
+template <class A, class B>
+bool readLiteral(LiteralInput& in, std::pair<A, B>& pair);
+template <class... T>
+bool readLiteral(LiteralInput& in, std::tuple<T...>& tuple);
+template <class K, class V, class C, class A>
+bool readLiteral(LiteralInput& in, std::map<K, V, C, A>& map);
+
+// The value the whole text denotes, with nothing at all after it (not even white space).
+template <class T>
+std::optional<T> readAsMaybe(std::string_view text);
+
+// As readAsMaybe, but the value may be followed by one line break (LF, or CR LF
+// as a file written in text mode ends): the state files' form.
+template <class T>
+std::optional<T> readAsMaybeWithNewline(std::string_view text);
+
+// As readAsMaybe; a text that does not read is a UserError
+// "read_e error: for type <optional type>: " + printed (text, Nothing).
+template <class T>
+T read_e(std::string_view text);
+
+// A whole number written with or without commas anywhere ("1,234,567"); a Failure otherwise.
+BigInt readNumberWithCommas(std::string_view text);
+
+// ---------------------------------------------------------------------------
+// Building blocks of the readers, and the templates' definitions.
+
+namespace literal_detail {
+
+void skipSpace(LiteralInput& in);
+// Skips white space, then takes the character if it stands next.
+bool take(LiteralInput& in, char c);
+// Skips white space, then takes the word if it stands next and is not the start of a longer word.
+bool takeWord(LiteralInput& in, std::string_view word);
+// Skips white space, then takes an optional minus sign and one or more decimal digits.
+std::optional<std::string_view> takeInteger(LiteralInput& in);
+
+[[noreturn]] void failRead(std::string_view typeName, std::string_view text);
+
+// Whether a value's form is put in parentheses after "Just".
+template <class T>
+bool parenthesizedInJust(const T&) {
+    return false;
+}
+template <LiteralInteger T>
+bool parenthesizedInJust(const T& value) {
+    return value < 0;
+}
+inline bool parenthesizedInJust(const BigInt& value) { return value < 0; }
+template <class T>
+bool parenthesizedInJust(const std::optional<T>& value) {
+    return value.has_value();
+}
+template <class K, class V, class C, class A>
+bool parenthesizedInJust(const std::map<K, V, C, A>&) {
+    return true;
+}
+
+// The name of a type as read_e reports it.
+template <class T>
+std::string typeName() {
+    if constexpr (std::same_as<T, std::string>) return "std::string";
+    else if constexpr (std::same_as<T, bool>) return "bool";
+    else if constexpr (std::same_as<T, std::int64_t>) return "std::int64_t";
+    else if constexpr (LiteralInteger<T>) return "integer";
+    else if constexpr (std::same_as<T, BigInt>) return "BigInt";
+    else if constexpr (std::same_as<T, UtcTime>) return "UtcTime";
+    else return "value";
+}
+
+template <class Tuple, std::size_t... I>
+void printTuple(std::string& out, const Tuple& tuple, std::index_sequence<I...>) {
+    out += '(';
+    ((out += (I == 0 ? "" : ","), printLiteral(out, std::get<I>(tuple))), ...);
+    out += ')';
+}
+
+template <class Tuple, std::size_t... I>
+bool readTuple(LiteralInput& in, Tuple& tuple, std::index_sequence<I...>) {
+    return take(in, '(') && ((((I == 0) || take(in, ',')) && readLiteral(in, std::get<I>(tuple))) && ...) &&
+           take(in, ')');
+}
+
+}  // namespace literal_detail
+
+template <LiteralInteger T>
+void printLiteral(std::string& out, T value) {
+    char digits[24];
+    auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
+}
+
+template <class T>
+void printLiteral(std::string& out, const std::optional<T>& value) {
+    if (!value) {
+        out += "Nothing";
+        return;
+    }
+    out += "Just ";
+    bool parens = literal_detail::parenthesizedInJust(*value);
+    if (parens) out += '(';
+    printLiteral(out, *value);
+    if (parens) out += ')';
+}
+
+template <class T, class A>
+void printLiteral(std::string& out, const std::vector<T, A>& list) {
+    out += '[';
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (i > 0) out += ',';
+        printLiteral(out, list[i]);
+    }
+    out += ']';
+}
+
+template <class A, class B>
+void printLiteral(std::string& out, const std::pair<A, B>& pair) {
+    out += '(';
+    printLiteral(out, pair.first);
+    out += ',';
+    printLiteral(out, pair.second);
+    out += ')';
+}
+
+template <class... T>
+void printLiteral(std::string& out, const std::tuple<T...>& tuple) {
+    literal_detail::printTuple(out, tuple, std::index_sequence_for<T...>{});
+}
+
+template <class K, class V, class C, class A>
+void printLiteral(std::string& out, const std::map<K, V, C, A>& map) {
+    out += "fromList [";
+    bool first = true;
+    for (const auto& [key, value] : map) {
+        if (!first) out += ',';
+        first = false;
+        out += '(';
+        printLiteral(out, key);
+        out += ',';
+        printLiteral(out, value);
+        out += ')';
+    }
+    out += ']';
+}
+
+template <LiteralInteger T>
+bool readLiteral(LiteralInput& in, T& value) {
+    auto digits = literal_detail::takeInteger(in);
+    if (!digits) return false;
+    auto [end, error] = std::from_chars(digits->data(), digits->data() + digits->size(), value);
+    return error == std::errc() && end == digits->data() + digits->size();
+}
+
+template <class T>
+bool readLiteral(LiteralInput& in, std::optional<T>& value) {
+    using namespace literal_detail;
+    if (takeWord(in, "Nothing")) {
+        value.reset();
+        return true;
+    }
+    if (!takeWord(in, "Just")) return false;
+    // The value may stand in parentheses; a tuple brings its own.
+    LiteralInput start = in;
+    T inner{};
+    if (take(in, '(') && readLiteral(in, inner) && take(in, ')')) {
+        value = std::move(inner);
+        return true;
+    }
+    in = start;
+    inner = T{};
+    if (!readLiteral(in, inner)) return false;
+    value = std::move(inner);
+    return true;
+}
+
+template <class T, class A>
+bool readLiteral(LiteralInput& in, std::vector<T, A>& list) {
+    using namespace literal_detail;
+    if (!take(in, '[')) return false;
+    list.clear();
+    if (take(in, ']')) return true;
+    do {
+        T element{};
+        if (!readLiteral(in, element)) return false;
+        list.push_back(std::move(element));
+    } while (take(in, ','));
+    return take(in, ']');
+}
+
+template <class A, class B>
+bool readLiteral(LiteralInput& in, std::pair<A, B>& pair) {
+    using namespace literal_detail;
+    return take(in, '(') && readLiteral(in, pair.first) && take(in, ',') && readLiteral(in, pair.second) &&
+           take(in, ')');
+}
+
+template <class... T>
+bool readLiteral(LiteralInput& in, std::tuple<T...>& tuple) {
+    return literal_detail::readTuple(in, tuple, std::index_sequence_for<T...>{});
+}
+
+// Pairs may come in any order; of a repeated key the later pair counts.
+template <class K, class V, class C, class A>
+bool readLiteral(LiteralInput& in, std::map<K, V, C, A>& map) {
+    if (!literal_detail::takeWord(in, "fromList")) return false;
+    std::vector<std::pair<K, V>> pairs;
+    if (!readLiteral(in, pairs)) return false;
+    map.clear();
+    for (auto& [key, value] : pairs) map.insert_or_assign(std::move(key), std::move(value));
+    return true;
+}
+
+template <class T>
+std::optional<T> readAsMaybe(std::string_view text) {
+    LiteralInput in{text};
+    T value{};
+    if (!readLiteral(in, value) || in.pos != text.size()) return std::nullopt;
+    return value;
+}
+
+template <class T>
+std::optional<T> readAsMaybeWithNewline(std::string_view text) {
+    if (text.ends_with("\r\n")) text.remove_suffix(2);
+    else if (text.ends_with('\n')) text.remove_suffix(1);
+    return readAsMaybe<T>(text);
+}
+
+template <class T>
+T read_e(std::string_view text) {
+    if (auto value = readAsMaybe<T>(text)) return std::move(*value);
+    literal_detail::failRead("std::optional<" + literal_detail::typeName<T>() + ">", text);
+}
+
+}  // namespace qg
