@@ -1,10 +1,66 @@
 #pragma once
 // A connection channel: one game session's standing link to one game server.
+// Requests queue up and one worker thread serves them in order, each over a
+// connection of its own that was opened ahead of time (a pool of five, none
+// older than 60 s). The channel owns its worker and opening threads; its
+// destructor fails what is still queued, ends the request under way and joins them.
+#include <chrono>
+#include <cstddef>
+#include <functional>
 #include <memory>
+#include <string>
+#include <thread>
+
+#include "base/channel.h"
+#include "http/message.h"
+#include "http/tcp_stream.h"
 
 namespace qg {
 
 class ConnectionChannel;
 using ConnectionChannelPtr = std::shared_ptr<ConnectionChannel>;
+
+struct ChannelSettings {
+    std::size_t poolSize = 5;
+    std::chrono::steady_clock::duration ageLimit = std::chrono::seconds{60};
+    // Connections tried for one request, counting failed openings and fresh ones
+    // found closed; more than the pool holds, so the first request after an
+    // outage gets through.
+    int attemptLimit = 8;
+    StreamLimits limits;
+    std::function<std::chrono::steady_clock::time_point()> clock = std::chrono::steady_clock::now;
+    // How the fake network latency waits.
+    std::function<void(std::chrono::milliseconds)> pause = [](std::chrono::milliseconds ms) {
+        std::this_thread::sleep_for(ms);
+    };
+};
+
+// One queued request: where it goes, and the box its outcome goes into.
+struct ChannelEntry {
+    ExchangeTarget target;
+    std::shared_ptr<ReplyBox<std::shared_ptr<ExchangeResult>>> reply;
+};
+
+class ConnectionChannel {
+public:
+    // The server address names the scheme (http), the host and optionally a
+    // port. Opening of the pool's connections starts at once.
+    explicit ConnectionChannel(std::string serverAddress, ChannelSettings settings = {});
+    ~ConnectionChannel();
+    ConnectionChannel(const ConnectionChannel&) = delete;
+    ConnectionChannel& operator=(const ConnectionChannel&) = delete;
+
+    // Queues the entry; the worker fills its box exactly once.
+    void submit(ChannelEntry entry);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+ConnectionChannelPtr openConnectionChannel(const std::string& serverAddress, ChannelSettings settings = {});
+
+// A connection to the host and port (80 when none) of an absolute http address.
+TcpStream openTCPConnection(const std::string& serverAddress, StreamLimits limits = {});
 
 }  // namespace qg

@@ -47,6 +47,31 @@ std::string printReadFailure(const ReadFailure& failure);
 template <class T>
 using ReadResult = std::variant<T, ReadFailure>;
 
+// The head as it goes on the wire: "GET /x HTTP/1.1", CR LF, each header as
+// "Name: value" CR LF, then CR LF. The target is written as it stands.
+std::string printRequestHead(const Request& request);
+// "HTTP/1.1 200 reason" CR LF (the blank before an empty reason stays), the
+// headers in order, then CR LF. Nothing is added.
+std::string printResponseHead(const Response& response);
+
+// The standard spelling of a known header name ("Set-Cookie" for "set-cookie");
+// any other name as given.
+std::string standardHeaderName(std::string_view name);
+
+// A request ready to go to a server: the absolute address it is for, and the
+// request with its Host header and a target of path and query.
+struct ExchangeTarget {
+    Uri uri;
+    Request request;
+};
+
+// What one exchange with a server gives: the address asked for and the whole
+// answer (its body, header pairs and status code are the result's parts).
+struct ExchangeResult {
+    Uri uri;
+    Response answer;
+};
+
 }  // namespace qg
 
 namespace qg {

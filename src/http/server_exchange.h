@@ -1,0 +1,50 @@
+#pragma once
+// Talking HTTP to a server as a client: building the request, reading the
+// answer from a connection, the one-shot exchange over a connection of its own,
+// and a request handed to a session's connection channel.
+// Only http addresses are fetched: any other scheme fails before a byte is sent.
+#include <optional>
+#include <string>
+
+#include "base/form.h"
+#include "base/uri.h"
+#include "http/connection_channel.h"
+#include "http/message.h"
+#include "http/tcp_stream.h"
+
+namespace qg {
+
+// Fails, saying so, unless the address is an http one.
+void requireHttpScheme(const Uri& uri);
+
+// "User-Agent", then "Cookie" when there is one; with parameters a POST with
+// the form-encoded body, "Content-Length" and "Content-Type"; and "Host" for the
+// address's authority, the target being the address's path and query.
+ExchangeTarget buildServerRequest(const std::string& userAgent, const std::optional<std::string>& cookie,
+                                  const Uri& uri, const std::optional<FormParams>& params);
+
+// How the answer's body relates to its Content-Length.
+enum class BodyRule {
+    asArrived,  // the body is what arrived before the connection ended
+    whole,      // a body shorter than its Content-Length is a read failure
+};
+
+// Reads the answer to the request that was just written on the stream (it is
+// written again after a 417). A malformed answer is a read failure; the
+// connection ending inside a head or a chunk, or a socket failure, is raised.
+ReadResult<Response> readResponse(TcpStream& stream, const Request& sent, BodyRule rule);
+
+// The request over a fresh connection to the address's host (port 80 when it
+// names none), closed afterwards; a body cut short is a failure. An answer that
+// cannot be read prints "simpleHTTP: ... while downloading <head>" (secrets
+// masked) and raises "simpleHTTP [Left ...]"; socket failures pass unchanged.
+ExchangeResult simpleHTTP(const ExchangeTarget& target, StreamLimits limits = {});
+
+// Queues the request on the channel and waits for its outcome; the channel's
+// failure is raised in the caller's thread.
+ExchangeResult requestViaConnchan(ConnectionChannel& channel, ExchangeTarget target);
+
+// The body of a plain GET with the program's own user agent and no cookie.
+std::string downloadUri(const Uri& uri, StreamLimits limits = {});
+
+}  // namespace qg
