@@ -1,10 +1,13 @@
 #pragma once
 // The bare calls that differ between Windows and POSIX. Nothing else in the
-// program has an #ifdef for the operating system. These functions print nothing.
+// program has an #ifdef for the operating system. These functions print nothing;
+// they fail with std::system_error, whose text names the call and the reason.
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +40,16 @@ void createFolders(const std::string& path);
 // Moves the file onto the target in one step, replacing the target.
 void replaceFile(const std::string& from, const std::string& to);
 
+// A file open for writing, closed by its owner.
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using OwnedFile = std::unique_ptr<std::FILE, FileCloser>;
+
+// Creates the file and opens it for writing in binary mode; gives no file when
+// something of that name exists already, and fails on any other error.
+OwnedFile createNewFile(const std::string& path);
+
 // Writes the bytes to disk before returning.
 void syncFile(const std::string& path);
 
@@ -50,7 +63,8 @@ struct ZoneInfo {
 ZoneInfo localZoneAt(std::time_t moment);
 
 // Calls the handler once, on a thread of its own, at Ctrl+C, SIGTERM or the
-// closing of the console.
+// closing of the console; later interruptions do nothing. The handler must not
+// fail, and the program's end waits for it to return.
 void onInterrupt(std::function<void()> handler);
 
 }  // namespace qg::platform
