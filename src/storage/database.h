@@ -1,12 +1,16 @@
 #pragma once
 // SQLite access: every SQL statement of the program runs through dbQuery.
-// A Database owns its connection; the destructor closes it.
+// A Database owns its connection; the destructor closes it. The connection is
+// in serialized mode, so several threads may share it; no busy timeout is set.
+// Texts (SQL, parameters, results) are byte strings, stored one character per byte.
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "storage/data_folders.h"
 
 struct sqlite3;
 
@@ -29,9 +33,14 @@ private:
     sqlite3* db_;
 };
 
+// Opens the file of that name in the data folder of that kind (see getFilePathFor).
+std::unique_ptr<Database> openDatabaseFor(FolderKind kind, const std::string& name);
+
 // Runs the first statement of the text with the parameters bound in order
-// (absent as NULL) and gives its rows. A failure prints "db exception: " and
-// "  for query: " on the console and passes on.
+// (absent as NULL, as are those not given) and gives its rows: INTEGER as
+// decimal text, TEXT as it is, NULL as absent; a REAL or BLOB value fails.
+// A failure prints "db exception: " and "  for query: " on the console and
+// passes on as a Failure; the connection stays usable.
 std::vector<SqlRow> dbQuery(Database& db, std::string_view sql, const SqlParams& params);
 void dbExec(Database& db, std::string_view sql, const SqlParams& params);
 

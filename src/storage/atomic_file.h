@@ -1,0 +1,15 @@
+#pragma once
+// Replacing a file in one step, so that a reader finds the old content or the
+// new one, never a mix.
+#include <string>
+
+namespace qg {
+
+// Writes the text and one CR LF to a new temporary file "temp-file<N>.tmp" in
+// the folder (which should share a volume with the target), flushes it to disk
+// and renames it onto the target. Where the rename fails, prints two console
+// lines and overwrites the target in place. Failures pass to the caller; no
+// temporary file is left behind.
+void writeFileAtomically(const std::string& target, const std::string& folder, const std::string& text);
+
+}  // namespace qg

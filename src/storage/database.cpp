@@ -1,0 +1,114 @@
+#include "storage/database.h"
+
+#include <sqlite3.h>
+
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "base/console.h"
+#include "base/failure.h"
+#include "storage/sqlite_text.h"
+
+namespace qg {
+namespace {
+
+struct StatementFinalizer {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+[[noreturn]] void failWithSqlite(sqlite3* db) { throw Failure(sqlite3_errmsg(db)); }
+
+Statement prepare(sqlite3* db, std::string_view sql) {
+    const std::string text = bytesToSqliteText(sql);
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, text.data(), static_cast<int>(text.size()), &statement, nullptr) != SQLITE_OK)
+        failWithSqlite(db);
+    return Statement(statement);
+}
+
+int bindOne(sqlite3_stmt* statement, int index, const std::optional<std::string>& param) {
+    if (!param) return sqlite3_bind_null(statement, index);
+    const std::string text = bytesToSqliteText(*param);
+    return sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+void bind(sqlite3* db, sqlite3_stmt* statement, const SqlParams& params) {
+    const int taken = statement != nullptr ? sqlite3_bind_parameter_count(statement) : 0;
+    if (std::cmp_greater(params.size(), taken))
+        throw Failure(fmt::format("{} parameters given to a statement that takes {}", params.size(), taken));
+    for (int i = 1; const auto& param : params) {
+        if (bindOne(statement, i++, param) != SQLITE_OK) failWithSqlite(db);
+    }
+}
+
+std::optional<std::string> column(sqlite3_stmt* statement, int index) {
+    switch (sqlite3_column_type(statement, index)) {
+        case SQLITE_INTEGER: return std::to_string(sqlite3_column_int64(statement, index));
+        case SQLITE_NULL: return std::nullopt;
+        case SQLITE_TEXT: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, index));
+            return sqliteTextToBytes(std::string_view(text, sqlite3_column_bytes(statement, index)));
+        }
+        case SQLITE_FLOAT: throw Failure(fmt::format("column {} holds a REAL value", index + 1));
+        default: throw Failure(fmt::format("column {} holds a BLOB value", index + 1));
+    }
+}
+
+std::vector<SqlRow> stepAll(sqlite3* db, sqlite3_stmt* statement) {
+    std::vector<SqlRow> rows;
+    if (statement == nullptr) return rows;
+    for (;;) {
+        const int result = sqlite3_step(statement);
+        if (result == SQLITE_DONE) return rows;
+        if (result != SQLITE_ROW) failWithSqlite(db);
+        SqlRow& row = rows.emplace_back();
+        const int count = sqlite3_column_count(statement);
+        for (int i = 0; i < count; ++i) row.push_back(column(statement, i));
+    }
+}
+
+std::vector<SqlRow> runStatement(sqlite3* db, std::string_view sql, const SqlParams& params) {
+    Statement statement = prepare(db, sql);
+    bind(db, statement.get(), params);
+    std::vector<SqlRow> rows = stepAll(db, statement.get());
+    if (sqlite3_finalize(statement.release()) != SQLITE_OK) failWithSqlite(db);
+    return rows;
+}
+
+}  // namespace
+
+std::unique_ptr<Database> Database::open(const std::string& path) {
+    if (sqlite3_threadsafe() == 0) throw Failure("this SQLite library cannot be shared between threads");
+    sqlite3* db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+    const int result = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+    if (result != SQLITE_OK) {
+        const std::string reason = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(result);
+        sqlite3_close(db);
+        throw Failure("cannot open database " + path + ": " + reason);
+    }
+    return std::unique_ptr<Database>(new Database(db));
+}
+
+Database::~Database() { sqlite3_close_v2(db_); }
+
+std::unique_ptr<Database> openDatabaseFor(FolderKind kind, const std::string& name) {
+    return Database::open(getFilePathFor(kind, name));
+}
+
+std::vector<SqlRow> dbQuery(Database& db, std::string_view sql, const SqlParams& params) {
+    try {
+        return runStatement(db.handle(), sql, params);
+    } catch (const std::exception& e) {
+        consoleLine("db exception: " + failureText(e));
+        consoleLine("  for query: " + std::string(sql));
+        if (dynamic_cast<const Failure*>(&e) != nullptr) throw;
+        throw Failure(failureText(e));
+    }
+}
+
+void dbExec(Database& db, std::string_view sql, const SqlParams& params) { dbQuery(db, sql, params); }
+
+}  // namespace qg

@@ -1,0 +1,61 @@
+#pragma once
+// The per-character databases, each owned by one writer thread that runs the
+// actions queued for it in order. A database is opened on its first action and
+// stays open, with its writer, until the DatabaseWriters end. Handing over an
+// action only queues it: the caller never waits and never sees its result.
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "storage/database.h"
+
+namespace qg {
+
+using QueueDatabaseActionFn = std::function<void(const std::string& fileName, DatabaseAction action)>;
+
+// The two hand-over operations as the server passes them on to the sessions.
+// They must not be called after the DatabaseWriters that made them have ended.
+struct DatabaseQueues {
+    QueueDatabaseActionFn queueLogDatabaseAction;
+    QueueDatabaseActionFn queueStateDatabaseAction;
+};
+
+inline constexpr std::chrono::milliseconds defaultFinishLimit{5000};
+
+class DatabaseWriters {
+public:
+    DatabaseWriters();
+    // Finishes with the default time limit, unless finish() ran already.
+    ~DatabaseWriters();
+    DatabaseWriters(const DatabaseWriters&) = delete;
+    DatabaseWriters& operator=(const DatabaseWriters&) = delete;
+
+    // Queues the action for the log database of that file name in the "sqlite3 log"
+    // folder. The first action for a name opens the database and creates its
+    // pageloads table in the caller's thread; a failure there passes to the caller
+    // and the next action for the name tries again. Fails once finish() has begun.
+    void queueLogDatabaseAction(const std::string& fileName, DatabaseAction action);
+    // The same for the state database of that file name in the "state" folder; no table is created.
+    void queueStateDatabaseAction(const std::string& fileName, DatabaseAction action);
+
+    DatabaseQueues queues();
+
+    // Refuses further actions, lets every queued action run, closes the databases
+    // and joins the writers, waiting at most the limit. A writer still busy then is
+    // left to end with the process; the result says whether all of them ended.
+    bool finish(std::chrono::milliseconds limit = defaultFinishLimit);
+
+private:
+    struct WriterMap;
+    struct EndSignal;
+    void queueAction(WriterMap& map, const std::string& fileName, DatabaseAction action);
+
+    std::unique_ptr<WriterMap> logMap_;
+    std::unique_ptr<WriterMap> stateMap_;
+    std::shared_ptr<EndSignal> ends_;
+    std::optional<bool> finished_;
+};
+
+}  // namespace qg
