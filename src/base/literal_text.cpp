@@ -1,0 +1,134 @@
+// Texts in the printed literal form: double quotes around the bytes, each byte
+// outside printable ASCII (and the quote and the backslash) written as an escape.
+#include <array>
+#include <cstdint>
+
+#include "base/literal.h"
+
+namespace qg {
+namespace {
+
+// The escapes of the bytes 0 to 31, by code.
+constexpr std::array<std::string_view, 32> controlEscapes = {
+    "NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "a",   "b",   "t",   "n",   "v",   "f",   "r",   "SO",  "SI",
+    "DLE", "DC1", "DC2", "DC3", "DC4", "NAK", "SYN", "ETB", "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
+
+// The highest character code a numeric escape may name.
+constexpr std::uint32_t maxCharacterCode = 0x10FFFF;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool isPlain(unsigned char c) { return c >= 32 && c < 127 && c != '"' && c != '\\'; }
+
+void appendUtf8(std::string& out, std::uint32_t code) {
+    if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    }
+    out += static_cast<char>(0x80 | (code & 0x3F));
+}
+
+// A decimal escape: the byte of that code, or the UTF-8 bytes of a larger character.
+bool readNumericEscape(LiteralInput& in, std::string& out) {
+    std::uint32_t code = 0;
+    while (in.pos < in.text.size() && isDigit(in.text[in.pos])) {
+        code = code * 10 + static_cast<std::uint32_t>(in.text[in.pos++] - '0');
+        if (code > maxCharacterCode) return false;
+    }
+    if (code < 256) out += static_cast<char>(code);
+    else appendUtf8(out, code);
+    return true;
+}
+
+// A named control escape; of two names that both fit (SO, SOH) the longer one counts.
+bool readNamedEscape(LiteralInput& in, std::string& out) {
+    std::string_view rest = in.text.substr(in.pos);
+    std::size_t best = 0, bestLength = 0;
+    for (std::size_t code = 0; code < controlEscapes.size(); ++code) {
+        std::string_view name = controlEscapes[code];
+        if (name.size() > 1 && name.size() > bestLength && rest.starts_with(name)) {
+            best = code;
+            bestLength = name.size();
+        }
+    }
+    if (rest.starts_with("DEL")) {
+        best = 127;
+        bestLength = 3;
+    }
+    if (bestLength == 0) return false;
+    out += static_cast<char>(best);
+    in.pos += bestLength;
+    return true;
+}
+
+bool readEscape(LiteralInput& in, std::string& out) {
+    if (in.pos >= in.text.size()) return false;
+    char c = in.text[in.pos];
+    if (isDigit(c)) return readNumericEscape(in, out);
+    if (c >= 'A' && c <= 'Z') return readNamedEscape(in, out);
+    ++in.pos;
+    switch (c) {
+        case '&': return true;
+        case '"': out += '"'; return true;
+        case '\\': out += '\\'; return true;
+        case 'a': out += '\a'; return true;
+        case 'b': out += '\b'; return true;
+        case 't': out += '\t'; return true;
+        case 'n': out += '\n'; return true;
+        case 'v': out += '\v'; return true;
+        case 'f': out += '\f'; return true;
+        case 'r': out += '\r'; return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+void printLiteral(std::string& out, std::string_view text) {
+    out.reserve(out.size() + text.size() + 2);
+    out += '"';
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t runEnd = i;
+        while (runEnd < text.size() && isPlain(static_cast<unsigned char>(text[runEnd]))) ++runEnd;
+        out.append(text, i, runEnd - i);
+        if (runEnd == text.size()) break;
+        auto c = static_cast<unsigned char>(text[runEnd]);
+        i = runEnd + 1;
+        char next = i < text.size() ? text[i] : '\0';
+        out += '\\';
+        if (c == '"' || c == '\\') {
+            out += static_cast<char>(c);
+        } else if (c < 32) {
+            out += controlEscapes[c];
+            if (c == 14 && next == 'H') out += "\\&";
+        } else if (c == 127) {
+            out += "DEL";
+        } else {
+            out += std::to_string(c);
+            if (isDigit(next)) out += "\\&";
+        }
+    }
+    out += '"';
+}
+
+bool readLiteral(LiteralInput& in, std::string& value) {
+    if (!literal_detail::take(in, '"')) return false;
+    value.clear();
+    while (true) {
+        std::size_t stop = in.text.find_first_of("\"\\", in.pos);
+        if (stop == std::string_view::npos) return false;
+        value.append(in.text, in.pos, stop - in.pos);
+        in.pos = stop + 1;
+        if (in.text[stop] == '"') return true;
+        if (!readEscape(in, value)) return false;
+    }
+}
+
+}  // namespace qg
