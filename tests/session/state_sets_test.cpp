@@ -1,0 +1,74 @@
+#include "session/state_sets.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "base/failure.h"
+
+namespace qg {
+namespace {
+
+StateRef loadedState() {
+    StateSets sets;
+    sets.session = {{"character", "Bob"}};
+    sets.day = {{"fight.round", "3"}, {"fightcount", "2"}, {"Fight.x", "1"}};
+    return std::make_shared<StateHolder>(sets);
+}
+
+TEST(StateSets, SetGetAndUnsetAnEntryOfEachSet) {
+    StateRef ref = loadedState();
+    for (const char* set : {"request", "session", "character", "ascension", "day"}) {
+        SCOPED_TRACE(set);
+        setStateValue(ref, set, "k", "1");
+        setStateValue(ref, set, "k", "2");
+        EXPECT_EQ(getStateValue(ref, set, "k"), "2");
+        unsetStateValue(ref, set, "k");
+        EXPECT_EQ(getStateValue(ref, set, "k"), std::nullopt);
+        unsetStateValue(ref, set, "k");  // absent already: no change, no failure
+    }
+    EXPECT_EQ(**ref, **loadedState());
+}
+
+TEST(StateSets, EntriesLandInTheirOwnSetOnly) {
+    StateRef ref = loadedState();
+    setStateValue(ref, "ascension", "x", "1");
+    StateSets expected = **loadedState();
+    expected.ascension["x"] = "1";
+    EXPECT_EQ(**ref, expected);
+    EXPECT_EQ(getStateValue(ref, "session", "Character"), std::nullopt);  // names compared exactly
+}
+
+TEST(StateSets, UnknownSetOrUnloadedHolderFailsAndChangesNothing) {
+    using Op = std::function<void(const StateRef&, const char* set)>;
+    const std::vector<Op> operations = {
+        [](const StateRef& r, const char* set) { getStateValue(r, set, "character"); },
+        [](const StateRef& r, const char* set) { setStateValue(r, set, "character", "x"); },
+        [](const StateRef& r, const char* set) { unsetStateValue(r, set, "character"); },
+    };
+    for (const Op& op : operations) {
+        for (const char* set : {"Session", "fight", "", "days"}) {
+            SCOPED_TRACE(set);
+            StateRef ref = loadedState();
+            EXPECT_THROW(op(ref, set), Failure);
+            EXPECT_EQ(**ref, **loadedState());
+        }
+        StateRef unloaded = std::make_shared<StateHolder>();
+        EXPECT_THROW(op(unloaded, "session"), Failure);
+        EXPECT_FALSE(unloaded->has_value());
+    }
+    StateRef unloaded = std::make_shared<StateHolder>();
+    EXPECT_THROW(resetFightState(unloaded), Failure);
+    EXPECT_FALSE(unloaded->has_value());
+}
+
+TEST(StateSets, ResetFightStateRemovesOnlyDayEntriesStartingWithFightDot) {
+    StateRef ref = loadedState();
+    setStateValue(ref, "session", "fight.kept", "1");
+    resetFightState(ref);
+    EXPECT_EQ((*ref)->day, (StateMap{{"fightcount", "2"}, {"Fight.x", "1"}}));
+    EXPECT_EQ(getStateValue(ref, "session", "fight.kept"), "1");
+}
+
+}  // namespace
+}  // namespace qg
