@@ -1,0 +1,49 @@
+#pragma once
+// The log-action runner: one thread that takes the log channel's actions in
+// order and runs each, so the text logs need no locks. A failure that leaves an
+// action is printed as "writelog error: " and its text, and the runner goes on.
+// The runner owns its thread; the channel is shared with every producer.
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "session/ref_type.h"
+
+namespace qg {
+
+using SteadyTime = std::chrono::steady_clock::time_point;
+using SteadyClock = std::function<SteadyTime()>;
+
+class LogRunner {
+public:
+    // Starts the runner on the channel. The actions it runs append to files in
+    // the folder (the working directory when empty).
+    explicit LogRunner(LogChannel channel, std::string folder = {},
+                       SteadyClock clock = [] { return std::chrono::steady_clock::now(); });
+    // Stops as stop() with a limit of five seconds from now, then joins.
+    ~LogRunner();
+    LogRunner(const LogRunner&) = delete;
+    LogRunner& operator=(const LogRunner&) = delete;
+
+    // Closes the channel: what is queued still runs, in order, until the
+    // deadline; an action not begun by then is dropped. Does not wait.
+    void stop(SteadyTime deadline);
+    // Waits until the runner has ended; it ends only after stop().
+    void join();
+
+private:
+    void run();
+    bool pastDeadline();
+
+    LogChannel channel_;
+    std::string folder_;
+    SteadyClock clock_;
+    std::mutex mutex_;
+    std::optional<SteadyTime> deadline_;
+    std::thread thread_;
+};
+
+}  // namespace qg

@@ -1,0 +1,140 @@
+#include "logs/text_log.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <system_error>
+
+#include "base/console.h"
+#include "base/failure.h"
+#include "base/literal.h"
+#include "base/number_format.h"
+#include "base/secrets.h"
+
+namespace qg {
+namespace {
+
+constexpr std::string_view debugLog = "debug-log.txt";
+constexpr std::string_view timingLog = "timing-log.txt";
+constexpr std::string_view luaLog = "lua-log.txt";
+constexpr std::string_view httpLog = "http-log.txt";
+constexpr std::string_view filesLog = "files-downloaded.txt";
+
+thread_local std::string logFolder;
+
+using LineFn = std::function<std::string()>;
+
+// A line whose append failures reach the runner.
+void queueLine(const RefType& ref, std::string_view file, LineFn line) {
+    queueLogAction(ref, [file, line = std::move(line)] { appendLogLine(file, line()); });
+}
+
+// A line whose append failures are printed after the label and go no further.
+void queueCaughtLine(const RefType& ref, std::string_view file, std::string_view label, LineFn line) {
+    queueLogAction(ref, [file, label, line = std::move(line)] {
+        try {
+            appendLogLine(file, line());
+        } catch (const std::exception& e) {
+            consoleLine(std::string(label) + failureText(e));
+        }
+    });
+}
+
+void queueDebugLine(const RefType& ref, UtcTime time, LineFn message) {
+    queueCaughtLine(ref, debugLog, "log_debug_msg error:", [time, message = std::move(message)] {
+        return "[" + padRight(printUtcTime(time), 35) + "] " + message();
+    });
+}
+
+std::string durationField(UtcTime start, UtcTime end, std::size_t width) {
+    return formatOneDecimal(elapsedMs(start, end), width);
+}
+
+std::string luaLine(const std::string& label, UtcTime start, UtcTime end) {
+    return "[" + durationField(start, end, 8) + "ms] " + label;
+}
+
+std::string httpLine(const std::string& url, UtcTime start, UtcTime end) {
+    return "[" + durationField(start, end, 8) + "ms load] " + url;
+}
+
+}  // namespace
+
+void queueLogAction(const RefType& ref, LogAction action) {
+    if (ref.logChannel) ref.logChannel->put(std::move(action));
+}
+
+void log_debug_msg(const RefType& ref, std::string message, const Clock& clock) {
+    queueDebugLine(ref, clock(), [message = std::move(message)] { return message; });
+}
+
+void appendTimingLine(const RefType& ref, std::string debugText, std::string timingLine, const Clock& clock) {
+    log_debug_msg(ref, std::move(debugText), clock);
+    queueLine(ref, timingLog, [timingLine = std::move(timingLine)] { return timingLine; });
+}
+
+std::string loggedForm(const Uri& uri) { return maskUriText(printed(uri), PwdMasking::mask); }
+std::string loggedForm(std::string_view text) { return printed(maskUriText(text, PwdMasking::mask)); }
+std::string loggedForm(const std::optional<FormParams>& params) {
+    return printed(maskFormParams(params, PwdMasking::mask));
+}
+std::string loggedForm(const FormParams& params) { return printed(maskFormParams(params, PwdMasking::mask)); }
+
+void queueRetrievedFile(const RefType& ref, std::string x, std::string y, const Clock& clock) {
+    log_debug_msg(ref, "retrieve file: " + x, clock);
+    queueLine(ref, filesLog, [x = std::move(x), y = std::move(y)] { return x + "  " + y; });
+}
+
+void queueTimeInterval(const RefType& ref, std::string label, UtcTime start, UtcTime end, const Clock& clock) {
+    queueDebugLine(ref, clock(), [label, start, end] {
+        return "logtime interval: " + label + " [" + durationField(start, end, 7) + "ms]";
+    });
+    queueLine(ref, timingLog, [label = std::move(label), start, end] {
+        return "  [" + durationField(start, end, 7) + "ms] " + label + " @ " + printUtcTime(start);
+    });
+}
+
+void queueLuaLogLine(const RefType& ref, std::string label, UtcTime start, UtcTime end, const Clock& clock) {
+    queueDebugLine(ref, clock(), [label, start, end] { return "lua-log: " + luaLine(label, start, end); });
+    queueCaughtLine(ref, luaLog, "lua_log_line error:",
+                    [label = std::move(label), start, end] { return luaLine(label, start, end); });
+}
+
+void queueHttpRetrievalStart(const RefType& ref, const std::string& url, const Clock& clock) {
+    log_debug_msg(ref, "log-retrieval/start: " + url, clock);
+}
+
+void queueHttpRetrievalDone(const RefType& ref, std::string url, UtcTime start, UtcTime end, const Clock& clock) {
+    queueLine(ref, httpLog, [url, start, end] { return httpLine(url, start, end); });
+    queueDebugLine(ref, clock(), [url = std::move(url), start, end] {
+        return "log-retrieval/done: " + httpLine(url, start, end);
+    });
+}
+
+std::string httpRetrievalLabel(const Uri& uri, const std::optional<FormParams>& requestParams) {
+    std::string label = loggedForm(uri);
+    if (requestParams) label += loggedForm(*requestParams);
+    return label;
+}
+
+LogFolderScope::LogFolderScope(std::string folder) : previous_(std::exchange(logFolder, std::move(folder))) {}
+LogFolderScope::~LogFolderScope() { logFolder = std::move(previous_); }
+
+void appendLogLine(std::string_view fileName, std::string_view line) {
+    std::string path = logFolder.empty() ? std::string(fileName)
+                                         : (std::filesystem::path(logFolder) / std::string(fileName)).string();
+    std::string bytes(line);
+    bytes += "\r\n";
+    std::FILE* file = std::fopen(path.c_str(), "ab");
+    if (!file) throw Failure(path + ": " + std::error_code(errno, std::generic_category()).message());
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    int error = errno;
+    if (std::fclose(file) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (!written) throw Failure(path + ": " + std::error_code(error, std::generic_category()).message());
+}
+
+}  // namespace qg

@@ -1,0 +1,57 @@
+#include "logs/log_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+
+#include "base/failure.h"
+
+namespace qg {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::internal::CaptureStdout;
+using ::testing::internal::GetCapturedStdout;
+
+TEST(LogRunner, RunsActionsInOrderAndGoesOnAfterAFailure) {
+    auto channel = std::make_shared<Channel<LogAction>>();
+    std::vector<int> ran;
+    CaptureStdout();
+    {
+        LogRunner runner(channel);
+        channel->put([&] { ran.push_back(1); });
+        channel->put([] { throw Failure("timing-log.txt: Permission denied"); });
+        channel->put([&] { ran.push_back(2); });
+        channel->put([] { throw UserError("odd"); });
+        channel->put([&] { ran.push_back(3); });
+    }  // the destructor lets the queued actions finish
+    EXPECT_EQ(GetCapturedStdout(), "writelog error: timing-log.txt: Permission denied\nwritelog error: user error (odd)\n");
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+}
+
+TEST(LogRunner, ActionsNotBegunByTheDeadlineAreDropped) {
+    std::atomic<std::int64_t> nanos{0};
+    auto clock = [&] { return SteadyTime(std::chrono::nanoseconds(nanos.load())); };
+    auto channel = std::make_shared<Channel<LogAction>>();
+    LogRunner runner(channel, {}, clock);
+
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::vector<std::string> ran;
+    channel->put([&] {
+        released.wait();
+        nanos += std::chrono::nanoseconds(6s).count();  // the slow line takes longer than the limit
+        ran.push_back("slow");
+    });
+    channel->put([&] { ran.push_back("late"); });
+
+    runner.stop(clock() + 5s);
+    channel->put([&] { ran.push_back("after stop"); });  // the channel is closed
+    release.set_value();
+    runner.join();
+    EXPECT_EQ(ran, std::vector<std::string>{"slow"});
+}
+
+}  // namespace
+}  // namespace qg
