@@ -1,0 +1,125 @@
+#include "game/api.h"
+
+#include <cmath>
+#include <memory>
+#include <optional>
+
+#include "base/console.h"
+#include "base/failure.h"
+#include "base/json.h"
+#include "base/literal.h"
+#include "base/version.h"
+#include "game/checked_pages.h"
+#include "session/connection_exception.h"
+
+namespace qg {
+namespace {
+
+[[noreturn]] void rejectApiPage(std::string_view what, std::string text) {
+    consoleWrite(std::string(what) + " returned:\n  ===\n\n" + text + "\n\n  ===\n\n");
+    throw ApiPageException(std::move(text));
+}
+
+JsonDocument copyOf(const JsonValue& value) {
+    JsonDocument doc;
+    doc.CopyFrom(value, doc.GetAllocator());
+    return doc;
+}
+
+JsonDocument statusDocument(const RefType& ref) {
+    auto doc = parseJson(ref.getApiStatus(ref));
+    if (!doc || !doc->IsObject()) throw Failure("the API status is not a JSON object");
+    return std::move(*doc);
+}
+
+const JsonValue& member(const JsonValue& object, const char* name) {
+    if (!isJsonObject(object)) throw Failure(std::string("the API value holding \"") + name + "\" is not an object");
+    const JsonValue* value = jsonMember(object, name);
+    if (!value) throw Failure(std::string("the API status has no \"") + name + "\"");
+    return *value;
+}
+
+std::string textOf(const JsonValue& v) { return std::string(v.GetString(), v.GetStringLength()); }
+
+// A JSON number rounded to the nearest whole number, halfway to the even one.
+std::int64_t roundedNumber(const JsonValue& v) {
+    if (v.IsInt64()) return v.GetInt64();
+    double rounded = std::nearbyint(v.GetDouble());
+    if (!(rounded >= -0x1p63 && rounded < 0x1p63)) throw Failure("the API number is out of range");
+    return static_cast<std::int64_t>(rounded);
+}
+
+// A whole number given as a JSON number or as a string holding one.
+std::int64_t wholeNumber(const JsonValue& v, const char* name) {
+    if (v.IsNumber()) return roundedNumber(v);
+    if (v.IsString()) {
+        if (auto n = readAsMaybe<std::int64_t>(textOf(v))) return *n;
+        throw Failure(std::string("the API's \"") + name + "\" is not a whole number");
+    }
+    throw Failure(std::string("the API's \"") + name + "\" is neither a number nor a string");
+}
+
+}  // namespace
+
+std::string apiStatusAddress() {
+    return "/api.php?what=status,inventory&for=quillgate+" + std::string(programVersion) + "+by+Ostrel&format=json";
+}
+
+std::string loadApiStatus(const RefType& ref) {
+    std::string text = getPageRawDirect(ref, apiStatusAddress());
+    auto doc = parseJson(text);
+    if (!doc || !doc->IsObject()) rejectApiPage("API status,inventory", std::move(text));
+    return text;
+}
+
+JsonDocument loadApiItemInfo(std::int64_t itemId, const RefType& ref) {
+    std::string text = getPageRawDirect(ref, "/api.php?what=item&for=quillgate+" + std::string(programVersion) +
+                                                 "+by+Ostrel&format=json&id=" + std::to_string(itemId));
+    auto doc = parseJson(text);
+    if (!doc) rejectApiPage("API item", std::move(text));
+    return std::move(*doc);
+}
+
+JsonDocument getApiStatusInfo(const RefType& ref) { return copyOf(member(statusDocument(ref), "status")); }
+
+JsonDocument getApiInventory(const RefType& ref) {
+    JsonDocument status = statusDocument(ref);
+    const JsonValue& inventory = member(status, "inventory");
+    if (!inventory.IsObject()) throw Failure("the API's \"inventory\" is not an object");
+    return copyOf(inventory);
+}
+
+std::vector<InventoryCount> getApiInventoryCounts(const RefType& ref) {
+    JsonDocument inventory = getApiInventory(ref);
+    std::vector<InventoryCount> counts;
+    for (const auto& m : inventory.GetObject()) {
+        std::int64_t id = read_e<std::int64_t>(textOf(m.name));
+        if (m.value.IsNumber()) {
+            counts.push_back({id, roundedNumber(m.value)});
+        } else if (m.value.IsString()) {
+            counts.push_back({id, read_e<std::int64_t>(textOf(m.value))});
+        } else {
+            throw Failure("the API's inventory count of item " + std::to_string(id) + " is neither a number nor a string");
+        }
+    }
+    return counts;
+}
+
+CharacterInfo getApiCharacterInfo(const RefType& ref) {
+    auto status = Fact<std::shared_ptr<const JsonDocument>>::from(
+        [&] { return std::make_shared<const JsonDocument>(statusDocument(ref)); });
+    auto statusMember = [status](const char* name) -> const JsonValue& {
+        return member(member(*status.get(), "status"), name);
+    };
+    return {
+        Fact<std::string>::from([&] {
+            const JsonValue& name = statusMember("name");
+            if (!name.IsString()) throw Failure("the API's \"name\" is not a string");
+            return textOf(name);
+        }),
+        Fact<std::int64_t>::from([&] { return wholeNumber(statusMember("ascensions"), "ascensions") + 1; }),
+        Fact<std::int64_t>::from([&] { return wholeNumber(statusMember("rollover"), "rollover"); }),
+    };
+}
+
+}  // namespace qg
