@@ -1,0 +1,64 @@
+#include "base/secrets.h"
+
+#include <algorithm>
+
+namespace qg {
+namespace {
+
+bool isSecretField(std::string_view name, PwdMasking pwd) {
+    std::string lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+    return lower.find("password") != std::string::npos || name == "response" ||
+           (pwd == PwdMasking::mask && name == "pwd");
+}
+
+// Each ";"-separated piece's value after its first "=" is masked; pieces without one stay.
+std::string maskPieces(std::string_view text, char separator, auto&& shouldMask) {
+    std::string out;
+    while (true) {
+        auto end = text.find(separator);
+        std::string_view piece = text.substr(0, end);
+        auto equals = piece.find('=');
+        if (equals != std::string_view::npos && shouldMask(piece.substr(0, equals))) {
+            out.append(piece.substr(0, equals + 1));
+            out.append(secretMask);
+        } else {
+            out.append(piece);
+        }
+        if (end == std::string_view::npos) return out;
+        out += separator;
+        text.remove_prefix(end + 1);
+    }
+}
+
+}  // namespace
+
+std::string maskCookie(std::string_view cookie) {
+    return maskPieces(cookie, ';', [](std::string_view) { return true; });
+}
+
+FormParams maskFormParams(const FormParams& params, PwdMasking pwd) {
+    FormParams masked = params;
+    for (auto& [name, value] : masked)
+        if (isSecretField(name, pwd)) value = secretMask;
+    return masked;
+}
+
+std::optional<FormParams> maskFormParams(const std::optional<FormParams>& params, PwdMasking pwd) {
+    if (!params) return std::nullopt;
+    return maskFormParams(*params, pwd);
+}
+
+std::string maskUriText(std::string_view uriText, PwdMasking pwd) {
+    auto question = uriText.find('?');
+    if (question == std::string_view::npos) return std::string(uriText);
+    auto hash = uriText.find('#', question);
+    std::string_view query = uriText.substr(question + 1, hash == std::string_view::npos ? hash : hash - question - 1);
+    std::string out(uriText.substr(0, question + 1));
+    out += maskPieces(query, '&', [pwd](std::string_view name) { return isSecretField(urlDecode(name), pwd); });
+    if (hash != std::string_view::npos) out.append(uriText.substr(hash));
+    return out;
+}
+
+}  // namespace qg
