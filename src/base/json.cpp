@@ -19,7 +19,8 @@ bool isJsonObject(const JsonValue& value) { return value.IsObject(); }
 const JsonValue* jsonMember(const JsonValue& object, std::string_view name) {
     if (!object.IsObject()) return nullptr;
     for (const auto& member : object.GetObject()) {
-        if (std::string_view(member.name.GetString(), member.name.GetStringLength()) == name) return &member.value;
+        if (std::string_view(member.name.GetString(), member.name.GetStringLength()) == name)
+            return &member.value;
     }
     return nullptr;
 }

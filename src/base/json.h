@@ -2,11 +2,11 @@
 // JSON through rapidjson. Parsing is iterative, so any depth of nesting is safe;
 // objects keep their members' order and repeated names, and strings keep their
 // bytes as sent (no UTF-8 check). Callers may use rapidjson directly as well.
+#include <rapidjson/document.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <rapidjson/document.h>
 
 namespace qg {
 

@@ -8,7 +8,8 @@ namespace {
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 bool isWordCharacter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '\'';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '\'';
 }
 
 }  // namespace
@@ -27,7 +28,8 @@ bool take(LiteralInput& in, char c) {
 bool takeWord(LiteralInput& in, std::string_view word) {
     skipSpace(in);
     std::string_view rest = in.text.substr(in.pos);
-    if (!rest.starts_with(word) || (rest.size() > word.size() && isWordCharacter(rest[word.size()]))) return false;
+    if (!rest.starts_with(word) || (rest.size() > word.size() && isWordCharacter(rest[word.size()])))
+        return false;
     in.pos += word.size();
     return true;
 }
@@ -44,9 +46,9 @@ std::optional<std::string_view> takeInteger(LiteralInput& in) {
 }
 
 void failRead(std::string_view typeName, std::string_view text) {
-    std::string message = "read_e error: for type ";
+    std::string message = "read_e error: for type std::optional<";
     message += typeName;
-    message += ": (";
+    message += ">: (";
     printLiteral(message, text);
     message += ",Nothing)";
     throw UserError(message);
@@ -79,9 +81,12 @@ void printLiteral(std::string& out, const Uri& uri) {
 }
 
 bool readLiteral(LiteralInput& in, bool& value) {
-    if (literal_detail::takeWord(in, "True")) value = true;
-    else if (literal_detail::takeWord(in, "False")) value = false;
-    else return false;
+    if (literal_detail::takeWord(in, "True"))
+        value = true;
+    else if (literal_detail::takeWord(in, "False"))
+        value = false;
+    else
+        return false;
     return true;
 }
 

@@ -28,16 +28,18 @@
 namespace qg {
 
 template <class T>
-concept LiteralInteger = std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char> &&
-                         !std::same_as<T, signed char> && !std::same_as<T, unsigned char> &&
-                         !std::same_as<T, char8_t> && !std::same_as<T, char16_t> &&
-                         !std::same_as<T, char32_t> && !std::same_as<T, wchar_t>;
+concept LiteralInteger =
+    std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char> && !std::same_as<T, signed char> &&
+    !std::same_as<T, unsigned char> && !std::same_as<T, char8_t> && !std::same_as<T, char16_t> &&
+    !std::same_as<T, char32_t> && !std::same_as<T, wchar_t>;
 
 // ---------------------------------------------------------------------------
 // Printing: each printLiteral appends the printed form of the value to out.
 
 void printLiteral(std::string& out, std::string_view text);
-inline void printLiteral(std::string& out, const std::string& text) { printLiteral(out, std::string_view(text)); }
+inline void printLiteral(std::string& out, const std::string& text) {
+    printLiteral(out, std::string_view(text));
+}
 // A C string prints as a text, never as a truth value.
 inline void printLiteral(std::string& out, const char* text) { printLiteral(out, std::string_view(text)); }
 void printLiteral(std::string& out, bool value);
@@ -147,15 +149,17 @@ bool parenthesizedInJust(const std::map<K, V, C, A>&) {
 
 // The name of a type as read_e reports it.
 template <class T>
-std::string typeName() {
-    if constexpr (std::same_as<T, std::string>) return "std::string";
-    else if constexpr (std::same_as<T, bool>) return "bool";
-    else if constexpr (std::same_as<T, std::int64_t>) return "std::int64_t";
-    else if constexpr (LiteralInteger<T>) return "integer";
-    else if constexpr (std::same_as<T, BigInt>) return "BigInt";
-    else if constexpr (std::same_as<T, UtcTime>) return "UtcTime";
-    else return "value";
-}
+constexpr std::string_view typeName = "value";
+template <>
+constexpr std::string_view typeName<std::string> = "std::string";
+template <>
+constexpr std::string_view typeName<bool> = "bool";
+template <>
+constexpr std::string_view typeName<std::int64_t> = "std::int64_t";
+template <>
+constexpr std::string_view typeName<BigInt> = "BigInt";
+template <>
+constexpr std::string_view typeName<UtcTime> = "UtcTime";
 
 template <class Tuple, std::size_t... I>
 void printTuple(std::string& out, const Tuple& tuple, std::index_sequence<I...>) {
@@ -309,15 +313,17 @@ std::optional<T> readAsMaybe(std::string_view text) {
 
 template <class T>
 std::optional<T> readAsMaybeWithNewline(std::string_view text) {
-    if (text.ends_with("\r\n")) text.remove_suffix(2);
-    else if (text.ends_with('\n')) text.remove_suffix(1);
+    if (text.ends_with("\r\n"))
+        text.remove_suffix(2);
+    else if (text.ends_with('\n'))
+        text.remove_suffix(1);
     return readAsMaybe<T>(text);
 }
 
 template <class T>
 T read_e(std::string_view text) {
     if (auto value = readAsMaybe<T>(text)) return std::move(*value);
-    literal_detail::failRead("std::optional<" + literal_detail::typeName<T>() + ">", text);
+    literal_detail::failRead(literal_detail::typeName<T>, text);
 }
 
 }  // namespace qg

@@ -10,8 +10,13 @@ namespace {
 
 // The escapes of the bytes 0 to 31, by code.
 constexpr std::array<std::string_view, 32> controlEscapes = {
-    "NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "a",   "b",   "t",   "n",   "v",   "f",   "r",   "SO",  "SI",
-    "DLE", "DC1", "DC2", "DC3", "DC4", "NAK", "SYN", "ETB", "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
+    "NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "a",   "b",   "t",   "n",
+    "v",   "f",   "r",   "SO",  "SI",  "DLE", "DC1", "DC2", "DC3", "DC4", "NAK",
+    "SYN", "ETB", "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
+
+// The one-letter escapes, and the characters they stand for.
+constexpr std::string_view escapeLetters = "\"\\abtnvfr";
+constexpr std::string_view escapedCharacters = "\"\\\a\b\t\n\v\f\r";
 
 // The highest character code a numeric escape may name.
 constexpr std::uint32_t maxCharacterCode = 0x10FFFF;
@@ -41,8 +46,10 @@ bool readNumericEscape(LiteralInput& in, std::string& out) {
         code = code * 10 + static_cast<std::uint32_t>(in.text[in.pos++] - '0');
         if (code > maxCharacterCode) return false;
     }
-    if (code < 256) out += static_cast<char>(code);
-    else appendUtf8(out, code);
+    if (code < 256)
+        out += static_cast<char>(code);
+    else
+        appendUtf8(out, code);
     return true;
 }
 
@@ -73,19 +80,11 @@ bool readEscape(LiteralInput& in, std::string& out) {
     if (isDigit(c)) return readNumericEscape(in, out);
     if (c >= 'A' && c <= 'Z') return readNamedEscape(in, out);
     ++in.pos;
-    switch (c) {
-        case '&': return true;
-        case '"': out += '"'; return true;
-        case '\\': out += '\\'; return true;
-        case 'a': out += '\a'; return true;
-        case 'b': out += '\b'; return true;
-        case 't': out += '\t'; return true;
-        case 'n': out += '\n'; return true;
-        case 'v': out += '\v'; return true;
-        case 'f': out += '\f'; return true;
-        case 'r': out += '\r'; return true;
-        default: return false;
-    }
+    if (c == '&') return true;
+    auto letter = escapeLetters.find(c);
+    if (letter == std::string_view::npos) return false;
+    out += escapedCharacters[letter];
+    return true;
 }
 
 }  // namespace

@@ -36,8 +36,10 @@ std::string oneDecimalDigits(double magnitude) {
     if (fraction.size() > 1 && fraction[1] >= '5') {
         std::size_t i = kept.size();
         while (i > 0 && kept[i - 1] == '9') kept[--i] = '0';
-        if (i == 0) kept.insert(kept.begin(), '1');
-        else ++kept[i - 1];
+        if (i == 0)
+            kept.insert(kept.begin(), '1');
+        else
+            ++kept[i - 1];
     }
     kept.insert(kept.size() - 1, ".");
     return kept;
@@ -47,9 +49,12 @@ std::string oneDecimalDigits(double magnitude) {
 
 std::string formatOneDecimal(double value, std::size_t width) {
     std::string body;
-    if (std::isnan(value)) body = "nan";
-    else if (std::isinf(value)) body = value < 0 ? "-inf" : "inf";
-    else body = (std::signbit(value) ? "-" : "") + oneDecimalDigits(std::fabs(value));
+    if (std::isnan(value))
+        body = "nan";
+    else if (std::isinf(value))
+        body = value < 0 ? "-inf" : "inf";
+    else
+        body = (std::signbit(value) ? "-" : "") + oneDecimalDigits(std::fabs(value));
     if (body.size() < width) body.insert(0, width - body.size(), ' ');
     return body;
 }

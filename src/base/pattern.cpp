@@ -79,7 +79,8 @@ std::vector<MatchGroups> Pattern::matchAll(std::string_view subject) const {
         boost::cregex_iterator it(begin, begin + subject.size(), compiled_->regex, boost::match_single_line);
         for (; it != boost::cregex_iterator(); ++it) {
             MatchGroups groups;
-            for (std::size_t i = 1; i < it->size(); ++i) groups.push_back((*it)[i].matched ? (*it)[i].str() : "");
+            for (std::size_t i = 1; i < it->size(); ++i)
+                groups.push_back((*it)[i].matched ? (*it)[i].str() : "");
             matches.push_back(std::move(groups));
         }
     } catch (const std::runtime_error& e) {
@@ -95,7 +96,8 @@ std::vector<MatchGroups> matchGroups(std::string_view pattern, std::string_view 
 
 std::string getMatchStr(const Pattern& pattern, std::string_view subject) {
     auto matches = pattern.matchAll(subject);
-    if (matches.size() != 1 || matches[0].size() != 1) throw UserError("getMatchStr error: " + pattern.text());
+    if (matches.size() != 1 || matches[0].size() != 1)
+        throw UserError("getMatchStr error: " + pattern.text());
     return std::move(matches[0][0]);
 }
 

@@ -54,9 +54,11 @@ std::string maskUriText(std::string_view uriText, PwdMasking pwd) {
     auto question = uriText.find('?');
     if (question == std::string_view::npos) return std::string(uriText);
     auto hash = uriText.find('#', question);
-    std::string_view query = uriText.substr(question + 1, hash == std::string_view::npos ? hash : hash - question - 1);
+    std::string_view query =
+        uriText.substr(question + 1, hash == std::string_view::npos ? hash : hash - question - 1);
     std::string out(uriText.substr(0, question + 1));
-    out += maskPieces(query, '&', [pwd](std::string_view name) { return isSecretField(urlDecode(name), pwd); });
+    out +=
+        maskPieces(query, '&', [pwd](std::string_view name) { return isSecretField(urlDecode(name), pwd); });
     if (hash != std::string_view::npos) out.append(uriText.substr(hash));
     return out;
 }

@@ -68,8 +68,8 @@ Uri resolveReference(const Uri& base, const Uri& reference) {
                 target.path = base.path;
                 target.query = reference.query.empty() ? base.query : reference.query;
             } else {
-                target.path = removeDotSegments(reference.path.starts_with('/') ? reference.path
-                                                                                 : merge(base, reference.path));
+                target.path = removeDotSegments(
+                    reference.path.starts_with('/') ? reference.path : merge(base, reference.path));
                 target.query = reference.query;
             }
             target.authority = base.authority;

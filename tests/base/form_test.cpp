@@ -1,6 +1,7 @@
+#include "base/form.h"
+
 #include <gtest/gtest.h>
 
-#include "base/form.h"
 #include "base/uri.h"
 
 namespace qg {
@@ -43,7 +44,8 @@ TEST(Form, DecodingUndoesEncoding) {
     EXPECT_EQ(formDecode(formEncode(params)), params);
     EXPECT_EQ(urlDecode("a+b%20c"), "a b c");
     // A "%" without two hexadecimal digits stays; a query of a URI cannot hold one.
-    EXPECT_EQ(formDecode("q=%&r=%4&s=%%41&t=%g1"), (FormParams{{"q", "%"}, {"r", "%4"}, {"s", "%A"}, {"t", "%g1"}}));
+    EXPECT_EQ(formDecode("q=%&r=%4&s=%%41&t=%g1"),
+              (FormParams{{"q", "%"}, {"r", "%4"}, {"s", "%A"}, {"t", "%g1"}}));
 }
 
 }  // namespace

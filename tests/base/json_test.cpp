@@ -1,12 +1,14 @@
-#include <gtest/gtest.h>
-
 #include "base/json.h"
+
+#include <gtest/gtest.h>
 
 namespace qg {
 namespace {
 
 TEST(Json, KeepsMemberOrderRepeatedNamesAndBytes) {
-    auto document = parseJson(R"({"b":1,"a":"x\u00e9","b":2,"raw":")" "\xff\xfe" R"("})");
+    auto document = parseJson(R"({"b":1,"a":"x\u00e9","b":2,"raw":")"
+                              "\xff\xfe"
+                              R"("})");
     ASSERT_TRUE(document);
     ASSERT_TRUE(isJsonObject(*document));
     std::vector<std::string> names;

@@ -120,7 +120,8 @@ TEST(LiteralPrint, UrisWithoutQuotesAndPasswordsMasked) {
         {"http://host:8080/", "http://host:8080/"},
     };
     for (const auto& c : cases) EXPECT_EQ(printed(uriFromString(c.uri)), c.printed) << c.uri;
-    EXPECT_EQ(printed(std::pair<Uri, std::optional<Pairs>>{uriFromString("/main.php"), {}}), "(/main.php,Nothing)");
+    EXPECT_EQ(printed(std::pair<Uri, std::optional<Pairs>>{uriFromString("/main.php"), {}}),
+              "(/main.php,Nothing)");
 }
 
 }  // namespace

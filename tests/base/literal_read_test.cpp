@@ -19,16 +19,30 @@ TEST(LiteralRead, WholeNumbersStrictly) {
         std::optional<std::int64_t> value;
     };
     const Case cases[] = {
-        {"5", 5},         {" 5", 5},      {"\n\t 5", 5},  {"5 ", {}},   {"5\n", {}},
-        {"", {}},         {"-12", -12},   {"007", 7},     {"- 1", {}},  {"+1", {}},
-        {"1.5", {}},      {"abc", {}},    {"5x", {}},     {"-", {}},    {"9223372036854775807", INT64_MAX},
-        {"9223372036854775808", {}},      {"-9223372036854775808", INT64_MIN},
+        {"5", 5},
+        {" 5", 5},
+        {"\n\t 5", 5},
+        {"5 ", {}},
+        {"5\n", {}},
+        {"", {}},
+        {"-12", -12},
+        {"007", 7},
+        {"- 1", {}},
+        {"+1", {}},
+        {"1.5", {}},
+        {"abc", {}},
+        {"5x", {}},
+        {"-", {}},
+        {"9223372036854775807", INT64_MAX},
+        {"9223372036854775808", {}},
+        {"-9223372036854775808", INT64_MIN},
     };
     for (const auto& c : cases) EXPECT_EQ(readAsMaybe<std::int64_t>(c.text), c.value) << '"' << c.text << '"';
 }
 
 TEST(LiteralRead, BigNumbersHaveNoLimit) {
-    EXPECT_EQ(readAsMaybe<BigInt>("123456789012345678901234567890"), BigInt("123456789012345678901234567890"));
+    EXPECT_EQ(readAsMaybe<BigInt>("123456789012345678901234567890"),
+              BigInt("123456789012345678901234567890"));
     EXPECT_EQ(readAsMaybe<BigInt>("-0010"), BigInt(-10));  // leading zeros are decimal, not octal
     EXPECT_EQ(readAsMaybe<BigInt>("000"), BigInt(0));
     EXPECT_EQ(readAsMaybe<BigInt>("0x10"), std::nullopt);
@@ -39,7 +53,8 @@ TEST(LiteralRead, NumbersWithCommas) {
     EXPECT_EQ(readNumberWithCommas("0"), BigInt(0));
     EXPECT_EQ(readNumberWithCommas(",1,,2,"), BigInt(12));
     EXPECT_EQ(readNumberWithCommas("99,999,999,999,999,999,999"), BigInt("99999999999999999999"));
-    for (std::string_view bad : {",", "", "1,2 ", "1.5", "x"}) EXPECT_THROW(readNumberWithCommas(bad), Failure) << bad;
+    for (std::string_view bad : {",", "", "1,2 ", "1.5", "x"})
+        EXPECT_THROW(readNumberWithCommas(bad), Failure) << bad;
 }
 
 TEST(LiteralRead, ReadEReportsTheInputAndTheType) {
@@ -67,7 +82,9 @@ TEST(LiteralRead, Texts) {
         {R"("\SOH")", "\x01"},
         {R"("\SO\&H")", "\x0eH"},
         {R"("\SOI")", "\x0eI"},
-        {R"("\200\&5")", "\xc8" "5"},
+        {R"("\200\&5")",
+         "\xc8"
+         "5"},
         {R"("\2005")", "\xdf\x95"},  // the digits run on: character 2005, in UTF-8
         {R"("\&")", ""},
         {R"("\65\&\66")", "AB"},
@@ -102,7 +119,8 @@ TEST(LiteralRead, ListsTuplesAndOptionals) {
     EXPECT_EQ(readAsMaybe<std::vector<int>>("[,]"), std::nullopt);
     EXPECT_EQ(readAsMaybe<std::vector<int>>("[1"), std::nullopt);
     EXPECT_EQ(readAsMaybe<Pairs>(R"([("a","b"),("c","d")])"), (Pairs{{"a", "b"}, {"c", "d"}}));
-    EXPECT_EQ((readAsMaybe<std::tuple<int, Text, bool>>(R"((1,"x",True))")), (std::tuple<int, Text, bool>{1, "x", true}));
+    EXPECT_EQ((readAsMaybe<std::tuple<int, Text, bool>>(R"((1,"x",True))")),
+              (std::tuple<int, Text, bool>{1, "x", true}));
     EXPECT_EQ((readAsMaybe<std::tuple<int, int>>("(1,2,3)")), std::nullopt);
     EXPECT_EQ((readAsMaybe<std::tuple<int, int, int>>("(1,2)")), std::nullopt);
 
@@ -133,7 +151,8 @@ TEST(LiteralRead, MapsTakeAnyOrderAndTheLaterOfTwoKeys) {
     EXPECT_EQ(readAsMaybe<TextMap>("fromList[]"), TextMap{});
     EXPECT_EQ(readAsMaybe<TextMap>("fromListx []"), std::nullopt);
     EXPECT_EQ(readAsMaybe<TextMap>("[]"), std::nullopt);
-    EXPECT_EQ((readAsMaybe<std::map<Text, Text>>(R"(fromList [("k","v")])")), (std::map<Text, Text>{{"k", "v"}}));
+    EXPECT_EQ((readAsMaybe<std::map<Text, Text>>(R"(fromList [("k","v")])")),
+              (std::map<Text, Text>{{"k", "v"}}));
 }
 
 TEST(LiteralRead, UtcTimes) {
@@ -142,10 +161,10 @@ TEST(LiteralRead, UtcTimes) {
     EXPECT_EQ(readAsMaybe<UtcTime>("2011-06-05 14:03:27 UTC"), sys_days{2011y / June / 5} + 14h + 3min + 27s);
     EXPECT_EQ(readAsMaybe<UtcTime>("2011-06-05 14:03:27.000000000001 UTC"),
               sys_days{2011y / June / 5} + 14h + 3min + 27s);
-    for (std::string_view bad : {"2011-06-05 14:03:27. UTC", "2011-06-05 14:03:27.0000000000001 UTC",
-                                 "2011-02-30 14:03:27 UTC", "2011-06-05 24:00:00 UTC", "2011-06-05 14:03:27",
-                                 "2011-06-05 14:03:27 +0200", "11-06-05 14:03:27 UTC", "9999-01-01 00:00:00 UTC",
-                                 "2011-06-05 14:03:27 UTC "})
+    for (std::string_view bad :
+         {"2011-06-05 14:03:27. UTC", "2011-06-05 14:03:27.0000000000001 UTC", "2011-02-30 14:03:27 UTC",
+          "2011-06-05 24:00:00 UTC", "2011-06-05 14:03:27", "2011-06-05 14:03:27 +0200",
+          "11-06-05 14:03:27 UTC", "9999-01-01 00:00:00 UTC", "2011-06-05 14:03:27 UTC "})
         EXPECT_EQ(readAsMaybe<UtcTime>(bad), std::nullopt) << bad;
     auto record = readAsMaybe<std::pair<Text, UtcTime>>(R"(("quillgate/1",2011-06-05 14:03:27.5210938 UTC))");
     ASSERT_TRUE(record);
@@ -157,7 +176,8 @@ TEST(LiteralRead, StateFileFormAllowsOneLineBreak) {
     EXPECT_EQ(readAsMaybeWithNewline<TextMap>(map), (TextMap{{"a", "1"}}));
     EXPECT_EQ(readAsMaybeWithNewline<TextMap>(map + "\n"), (TextMap{{"a", "1"}}));
     EXPECT_EQ(readAsMaybeWithNewline<TextMap>(map + "\r\n"), (TextMap{{"a", "1"}}));
-    for (const std::string& bad : {map + "\n\n", map + "\r\n\r\n", map + " \n", map + "\r", std::string("\n")})
+    for (const std::string& bad :
+         {map + "\n\n", map + "\r\n\r\n", map + " \n", map + "\r", std::string("\n")})
         EXPECT_EQ(readAsMaybeWithNewline<TextMap>(bad), std::nullopt);
     EXPECT_EQ(readAsMaybe<TextMap>(map + "\n"), std::nullopt);
 }
@@ -183,8 +203,10 @@ TEST(LiteralRead, RandomByteStringsSurvivePrintingAndReading) {
 
 TEST(LiteralRead, CompoundValuesReadBackAsPrinted) {
     using Entry = std::tuple<std::optional<Pairs>, std::vector<std::optional<BigInt>>, TextMap, bool>;
-    Entry entry{Pairs{{"a\n", "\xff"}}, {BigInt(-1), std::nullopt, BigInt("100000000000000000000")},
-                TextMap{{"x", "y"}}, false};
+    Entry entry{Pairs{{"a\n", "\xff"}},
+                {BigInt(-1), std::nullopt, BigInt("100000000000000000000")},
+                TextMap{{"x", "y"}},
+                false};
     EXPECT_EQ(readAsMaybe<Entry>(printed(entry)), entry);
     std::optional<std::optional<TextMap>> nested = std::optional<TextMap>{TextMap{{"a", "b"}}};
     EXPECT_EQ(printed(nested), R"(Just (Just (fromList [("a","b")])))");

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "base/md5.h"
+
+#include <gtest/gtest.h>
 
 namespace qg {
 namespace {

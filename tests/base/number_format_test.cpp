@@ -1,8 +1,8 @@
+#include "base/number_format.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
-
-#include "base/number_format.h"
 
 namespace qg {
 namespace {

@@ -1,7 +1,8 @@
+#include "base/pattern.h"
+
 #include <gtest/gtest.h>
 
 #include "base/failure.h"
-#include "base/pattern.h"
 
 namespace qg {
 namespace {
@@ -19,17 +20,17 @@ TEST(Pattern, MatchesPosixExtendedLeftmostLongest) {
         {"(a|ab)(c|bcd)(d*)", "abcd", {{"ab", "c", "d"}}},  // the earlier group takes the longest
         {"(a|ab)", "abab", {{"ab"}, {"ab"}}},
         {"x([0-9]+)", "x1 x22 y3 x333", {{"1"}, {"22"}, {"333"}}},
-        {"a.b", "a\nb", {MatchGroups{}}},          // "." matches a line break
-        {"a[^x]b", "a\nb", {MatchGroups{}}},       // and so does a negated bracket
-        {"^b", "a\nb", {}},             // "^" anchors only at the start of the whole text
-        {"a$", "a\nb", {}},             // "$" only at its end
+        {"a.b", "a\nb", {MatchGroups{}}},     // "." matches a line break
+        {"a[^x]b", "a\nb", {MatchGroups{}}},  // and so does a negated bracket
+        {"^b", "a\nb", {}},                   // "^" anchors only at the start of the whole text
+        {"a$", "a\nb", {}},                   // "$" only at its end
         {"^(a)", "ab", {{"a"}}},
         {"\\(([a-z]+)\\?\\)", "f(x?)", {{"x"}}},
-        {"\\w(\\d)", "w1 wd", {{"d"}}},  // a backslash makes any character literal
-        {"[\\]]", "\\]", {MatchGroups{}}},          // no escapes inside brackets
+        {"\\w(\\d)", "w1 wd", {{"d"}}},     // a backslash makes any character literal
+        {"[\\]]", "\\]", {MatchGroups{}}},  // no escapes inside brackets
         {"[[:digit:]]+", "ab12c", {MatchGroups{}}},
         {"\\{([0-9]+)\\}", "{12}", {{"12"}}},
-        {"B", "abc", {}},                // case counts
+        {"B", "abc", {}},  // case counts
         {"(x)|(y)", "y", {{"", "y"}}},
     };
     for (const auto& c : cases) EXPECT_EQ(matchGroups(c.pattern, c.subject), c.matches) << c.pattern;

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "base/secrets.h"
+
+#include <gtest/gtest.h>
 
 namespace qg {
 namespace {
@@ -14,10 +14,13 @@ TEST(Secrets, CookiesShowOnlyTheirNames) {
 
 TEST(Secrets, FormFields) {
     FormParams params{{"loginname", "Bob"}, {"password", "x"}, {"newPassword2", "y"},
-                      {"response", "z"},   {"pwd", "p"},      {"which", "2"}};
-    EXPECT_EQ(maskFormParams(params, PwdMasking::mask),
-              (FormParams{{"loginname", "Bob"}, {"password", "***"}, {"newPassword2", "***"},
-                          {"response", "***"}, {"pwd", "***"}, {"which", "2"}}));
+                      {"response", "z"},    {"pwd", "p"},      {"which", "2"}};
+    EXPECT_EQ(maskFormParams(params, PwdMasking::mask), (FormParams{{"loginname", "Bob"},
+                                                                    {"password", "***"},
+                                                                    {"newPassword2", "***"},
+                                                                    {"response", "***"},
+                                                                    {"pwd", "***"},
+                                                                    {"which", "2"}}));
     EXPECT_EQ(maskFormParams(params, PwdMasking::keep)[4], (FormParam{"pwd", "p"}));
     EXPECT_EQ(maskFormParams(std::optional<FormParams>{}, PwdMasking::mask), std::nullopt);
 }
@@ -31,7 +34,8 @@ TEST(Secrets, AddressQueries) {
     const Case cases[] = {
         {"/inv_use.php?pwd=abc&which=3", PwdMasking::mask, "/inv_use.php?pwd=***&which=3"},
         {"/inv_use.php?pwd=abc&which=3", PwdMasking::keep, "/inv_use.php?pwd=abc&which=3"},
-        {"http://h/login.php?password=x&response=y#f", PwdMasking::keep, "http://h/login.php?password=***&response=***#f"},
+        {"http://h/login.php?password=x&response=y#f", PwdMasking::keep,
+         "http://h/login.php?password=***&response=***#f"},
         {"/x?pass%77ord=1&pwd", PwdMasking::mask, "/x?pass%77ord=***&pwd"},
         {"/main.php", PwdMasking::mask, "/main.php"},
         {"/x?", PwdMasking::mask, "/x?"},

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "base/time.h"
+
+#include <gtest/gtest.h>
 
 namespace qg {
 namespace {
@@ -19,7 +19,8 @@ TEST(Time, PrintsUtcWithTheFractionTrimmed) {
         {noon + 2h + 3min + 27s, "2011-06-05 14:03:27 UTC"},
         {noon + 521093800ns, "2011-06-05 12:00:00.5210938 UTC"},
         {noon + 1ns, "2011-06-05 12:00:00.000000001 UTC"},
-        {sys_days{1999y / December / 31} + 23h + 59min + 59s + 999999999ns, "1999-12-31 23:59:59.999999999 UTC"},
+        {sys_days{1999y / December / 31} + 23h + 59min + 59s + 999999999ns,
+         "1999-12-31 23:59:59.999999999 UTC"},
         {UtcTime{}, "1970-01-01 00:00:00 UTC"},
         {UtcTime{} - 1s, "1969-12-31 23:59:59 UTC"},
         {UtcTime{} - 500ms, "1969-12-31 23:59:59.5 UTC"},

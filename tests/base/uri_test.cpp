@@ -1,7 +1,8 @@
+#include "base/uri.h"
+
 #include <gtest/gtest.h>
 
 #include "base/failure.h"
-#include "base/uri.h"
 
 namespace qg {
 namespace {
@@ -70,7 +71,8 @@ TEST(Uri, ResolvesEveryExampleOfTheRfc) {
 
 TEST(Uri, ResolutionKeepsEncodedSlashes) {
     Uri base = *Uri::parseAbsolute("http://host/dir/page.php");
-    EXPECT_EQ(resolveReference(base, uriFromString("a%2fb/../c?x=%2F")).toString(), "http://host/dir/c?x=%2F");
+    EXPECT_EQ(resolveReference(base, uriFromString("a%2fb/../c?x=%2F")).toString(),
+              "http://host/dir/c?x=%2F");
     EXPECT_EQ(resolveReference(base, uriFromString("a%2Fb")).toString(), "http://host/dir/a%2Fb");
     Uri noPath = *Uri::parseAbsolute("http://host");
     EXPECT_EQ(resolveReference(noPath, uriFromString("main.php")).toString(), "http://host/main.php");
