@@ -18,6 +18,10 @@ struct StateSets {
     StateMap character;
     StateMap ascension;
     StateMap day;
+    // Set when the session's state file was emptied during this request (a new
+    // run begins): the request's saves then store an empty session set, so that
+    // the next load identifies the character afresh. Never stored itself.
+    bool sessionCleared = false;
     bool operator==(const StateSets&) const = default;
 };
 

@@ -1,0 +1,177 @@
+#include "state/state_saving.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "base/failure.h"
+#include "session/session_id.h"
+#include "state/state_database.h"
+#include "state/state_files.h"
+#include "state_fixture.h"
+
+namespace qg {
+namespace {
+
+using test::bobCookie;
+using test::FakeGame;
+using test::ScratchFolder;
+using test::StateDatabases;
+
+const std::string bobSession = *sessionIdFromCookie(bobCookie);
+const std::string sessionFile = "session-" + bobSession + ".state";
+const std::string sessionTable = "session_" + bobSession;
+
+StateSets bobsSets(std::string ascension = "12", std::string day = "3") {
+    StateSets sets;
+    sets.request = {{"never", "stored"}};
+    sets.session = {{"character", "Bob"}, {"ascension number", ascension}, {"day", day}, {"pwd", "abc"}};
+    sets.character = {{"run automation scripts", "no"}, {"b", "2"}};
+    sets.ascension = {{"path", "none"}};
+    sets.day = {{"fight.round", "2"}};
+    return sets;
+}
+
+RefType withState(FakeGame& game, StateDatabases& databases, const StateSets& sets) {
+    RefType ref = game.request(bobCookie, "Bob", databases.withStateDb());
+    *ref.stateRef = sets;
+    return ref;
+}
+
+std::string rowsOf(const StateMap& set) {
+    std::string rows;
+    for (const auto& [name, value] : set) rows += name + "=" + value + ";";
+    return rows;
+}
+
+std::string tableRows(std::string_view table) {
+    std::string rows;
+    for (const auto& row : test::stateRows("Bob", "SELECT name, value FROM " + std::string(table) + ";"))
+        rows += row + ";";
+    return rows;
+}
+
+TEST(StateSaving, WritesTheFourLastingSetsToFilesAndTables) {
+    ScratchFolder scratch;
+    FakeGame game;
+    StateSets sets = bobsSets("012");
+    {
+        StateDatabases databases;
+        saveState(withState(game, databases, sets));
+        EXPECT_EQ(scratch.stateFiles(), (std::vector<std::string>{"ascension-Bob-12.state", "char-Bob.state",
+                                                                  "character-Bob.state.sqlite3",
+                                                                  "day-Bob-12-3.state", sessionFile}));
+        databases.finish();
+    }
+    EXPECT_EQ(readStateFile(sessionFile), sets.session);
+    EXPECT_EQ(readStateFile("char-Bob.state"), sets.character);
+    EXPECT_EQ(readStateFile("ascension-Bob-12.state"), sets.ascension);
+    EXPECT_EQ(readStateFile("day-Bob-12-3.state"), sets.day);
+    // No preparation ran: the save creates the tables it writes into.
+    EXPECT_EQ(test::stateTables("Bob"),
+              (std::vector<std::string>{"ascension_12", "character", "day_12_3", sessionTable}));
+    EXPECT_EQ(tableRows(sessionTable), rowsOf(sets.session));
+    EXPECT_EQ(tableRows("character"), rowsOf(sets.character));
+    EXPECT_EQ(tableRows("ascension_12"), rowsOf(sets.ascension));
+    EXPECT_EQ(tableRows("day_12_3"), rowsOf(sets.day));
+}
+
+TEST(StateSaving, RemovedEntriesLeaveTheFilesButStayInTheTables) {
+    ScratchFolder scratch;
+    FakeGame game;
+    StateDatabases databases;
+    StateSets sets = bobsSets();
+    saveState(withState(game, databases, sets));
+    sets.character.erase("b");
+    sets.character["run automation scripts"] = "yes";
+    sets.day.clear();
+    saveState(withState(game, databases, sets));
+    databases.finish();
+    EXPECT_EQ(readStateFile("char-Bob.state"), sets.character);
+    EXPECT_EQ(tableRows("character"), "b=2;run automation scripts=yes;");
+    EXPECT_EQ(scratch.readStateBytes("day-Bob-12-3.state"), "fromList []\r\n");
+    EXPECT_EQ(tableRows("day_12_3"), "fight.round=2;");
+}
+
+TEST(StateSaving, NothingIsStoredWithoutASessionCookieOrALoadedState) {
+    ScratchFolder scratch;
+    FakeGame game;
+    StateDatabases databases;
+    saveState(game.request(bobCookie, "Bob", databases.withStateDb()));
+    RefType noCookie = game.request(std::nullopt, "Bob", databases.withStateDb());
+    *noCookie.stateRef = bobsSets();
+    saveState(noCookie);
+    databases.finish();
+    EXPECT_EQ(scratch.stateFiles(), std::vector<std::string>{});
+}
+
+TEST(StateSaving, ASessionSetThatCannotNameAFileStopsTheSaveThereAndQueuesNoRows) {
+    struct Case {
+        const char* what;
+        std::function<void(StateSets&)> damage;
+        std::vector<std::string> files;
+    } cases[] = {
+        {"no character", [](StateSets& s) { s.session.erase("character"); }, {sessionFile}},
+        {"no ascension", [](StateSets& s) { s.session.erase("ascension number"); }, {"char-Bob.state", sessionFile}},
+        {"ascension 12a", [](StateSets& s) { s.session["ascension number"] = "12a"; },
+         {"char-Bob.state", sessionFile}},
+        {"day x", [](StateSets& s) { s.session["day"] = "x"; },
+         {"ascension-Bob-12.state", "char-Bob.state", sessionFile}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder scratch;
+        FakeGame game;
+        StateDatabases databases;
+        StateSets sets = bobsSets();
+        c.damage(sets);
+        EXPECT_THROW(saveState(withState(game, databases, sets)), UserError);
+        EXPECT_EQ(scratch.stateFiles(), c.files);  // and no state database was opened
+    }
+}
+
+TEST(StateSaving, AConnectionWithoutACharacterNameFailsAfterTheFourFiles) {
+    ScratchFolder scratch;
+    FakeGame game;
+    StateDatabases databases;
+    RefType ref = game.request(bobCookie, std::nullopt, databases.withStateDb());
+    *ref.stateRef = bobsSets();
+    EXPECT_THROW(saveState(ref), UserError);
+    EXPECT_EQ(scratch.stateFiles().size(), 4u);
+}
+
+TEST(StateSaving, AClearedSessionStaysEmptyThroughTheRequestsLaterSaves) {
+    ScratchFolder scratch;
+    FakeGame game;
+    game.setPage("/charpane.php", test::charpanePage("Bob", "2,000", "0", "99"));
+    game.setPage("/charsheet.php", test::charsheetPage("12", "301", "1"));
+    StateDatabases databases;
+    RefType ref = withState(game, databases, bobsSets());
+    saveState(ref);
+
+    clearSessionStateFile(ref);
+    EXPECT_EQ(scratch.readStateBytes(sessionFile), "fromList []\r\n");
+    (*ref.stateRef)->day["after"] = "the afterlife";
+    saveState(ref);
+    EXPECT_EQ(scratch.readStateBytes(sessionFile), "fromList []\r\n");
+    EXPECT_EQ(readStateFile("day-Bob-12-3.state").at("after"), "the afterlife");  // the old run's files
+
+    // The next request identifies the character and the new run afresh.
+    testing::internal::CaptureStdout();
+    StateHolder next = loadStoredState(game.request(bobCookie, "Bob", databases.withStateDb()));
+    databases.finish();
+    std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_NE(console.find("Retrieving session data..."), std::string::npos);
+    EXPECT_EQ(next->session.at("ascension number"), "13");
+    EXPECT_EQ(next->session.at("day"), "1");
+}
+
+TEST(StateSaving, ClearingNeedsASessionCookie) {
+    ScratchFolder scratch;
+    FakeGame game;
+    EXPECT_THROW(clearSessionStateFile(game.request(std::nullopt)), UserError);
+    EXPECT_EQ(scratch.stateFiles(), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace qg
