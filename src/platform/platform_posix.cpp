@@ -36,7 +36,8 @@ bool isFolder(const std::string& path) {
 void makeFolders(const std::string& path, mode_t mode) {
     for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
         const std::string prefix = path.substr(0, end);
-        if (::mkdir(prefix.c_str(), mode) != 0 && errno != EEXIST) failWithErrno("cannot create folder " + prefix);
+        if (::mkdir(prefix.c_str(), mode) != 0 && errno != EEXIST)
+            failWithErrno("cannot create folder " + prefix);
         if (end == std::string::npos) break;
     }
     if (!isFolder(path)) failWith(ENOTDIR, "cannot create folder " + path);
@@ -68,7 +69,8 @@ std::optional<std::string> findProgram(std::string_view name) {
         std::string folder = path.substr(start, end - start);
         std::string candidate = (folder.empty() ? "." : folder) + "/" + std::string(name);
         struct stat info {};
-        if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
+        if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            ::access(candidate.c_str(), X_OK) == 0)
             return candidate;
         start = end + 1;
     }
@@ -78,7 +80,7 @@ std::optional<std::string> findProgram(std::string_view name) {
 // Forwards the interrupting signals through a pipe to a thread of its own, which
 // calls the handler once. Ends with the process, after the handler has returned.
 class InterruptWatcher {
-public:
+  public:
     static InterruptWatcher& instance() {
         static InterruptWatcher watcher;
         return watcher;
@@ -97,7 +99,7 @@ public:
         ::close(pipe_[1]);
     }
 
-private:
+  private:
     static constexpr char interruptByte = 'i';
     static constexpr char stopByte = 's';
     static inline volatile sig_atomic_t writeEnd = -1;
@@ -188,8 +190,9 @@ std::optional<std::string> environmentVariable(std::string_view name) {
 
 std::string defaultDataFolder() {
     auto dataHome = environmentVariable("XDG_DATA_HOME");
-    const std::string base =
-        dataHome && dataHome->starts_with('/') ? *dataHome : withoutTrailingSlashes(homeFolder()) + "/.local/share";
+    const std::string base = dataHome && dataHome->starts_with('/')
+                                 ? *dataHome
+                                 : withoutTrailingSlashes(homeFolder()) + "/.local/share";
     std::string folder = withoutTrailingSlashes(base);
     folder += folder == "/" ? "quillgate" : "/quillgate";
     makeFolders(folder, 0700);
@@ -234,9 +237,12 @@ ZoneInfo localZoneAt(std::time_t moment) {
     ::tzset();
     std::tm local{};
     if (::localtime_r(&moment, &local) == nullptr) failWithErrno("cannot find the local time");
-    return ZoneInfo{std::chrono::minutes(local.tm_gmtoff / 60), local.tm_zone != nullptr ? local.tm_zone : ""};
+    return ZoneInfo{std::chrono::minutes(local.tm_gmtoff / 60),
+                    local.tm_zone != nullptr ? local.tm_zone : ""};
 }
 
-void onInterrupt(std::function<void()> handler) { InterruptWatcher::instance().setHandler(std::move(handler)); }
+void onInterrupt(std::function<void()> handler) {
+    InterruptWatcher::instance().setHandler(std::move(handler));
+}
 
 }  // namespace qg::platform

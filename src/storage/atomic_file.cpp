@@ -28,7 +28,8 @@ struct TemporaryFile {
 
 void writeAll(std::FILE* file, const std::string& path, const std::string& text) {
     if (std::fwrite(text.data(), 1, text.size(), file) != text.size() ||
-        std::fwrite(lineBreak.data(), 1, lineBreak.size(), file) != lineBreak.size() || std::fflush(file) != 0)
+        std::fwrite(lineBreak.data(), 1, lineBreak.size(), file) != lineBreak.size() ||
+        std::fflush(file) != 0)
         failToWrite(path, errno);
 }
 

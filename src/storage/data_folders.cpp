@@ -1,8 +1,8 @@
 #include "storage/data_folders.h"
 
-#include <algorithm>
-
 #include <fmt/format.h>
+
+#include <algorithm>
 
 #include "base/environment.h"
 #include "base/failure.h"
@@ -13,9 +13,12 @@ namespace {
 
 std::string_view subfolderOf(FolderKind kind) {
     switch (kind) {
-        case FolderKind::detailedLog: return "logs/detailed/";
-        case FolderKind::sqlite3Log: return "logs/raw/";
-        case FolderKind::state: return "state/";
+        case FolderKind::detailedLog:
+            return "logs/detailed/";
+        case FolderKind::sqlite3Log:
+            return "logs/raw/";
+        case FolderKind::state:
+            return "state/";
     }
     throw Failure(fmt::format("unknown folder kind {}", static_cast<int>(kind)));
 }
@@ -46,8 +49,8 @@ std::string printableName(const std::string& name) {
 }
 
 void checkPlainFileName(const std::string& name) {
-    const bool unsafe = name.empty() || name == "." || name == ".." ||
-                        std::ranges::any_of(name, isUnsafeCharacter);
+    const bool unsafe =
+        name.empty() || name == "." || name == ".." || std::ranges::any_of(name, isUnsafeCharacter);
     if (unsafe) throw Failure("not a plain file name: \"" + printableName(name) + "\"");
 }
 

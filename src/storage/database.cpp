@@ -1,10 +1,9 @@
 #include "storage/database.h"
 
+#include <fmt/format.h>
 #include <sqlite3.h>
 
 #include <utility>
-
-#include <fmt/format.h>
 
 #include "base/console.h"
 #include "base/failure.h"
@@ -45,14 +44,18 @@ void bind(sqlite3* db, sqlite3_stmt* statement, const SqlParams& params) {
 
 std::optional<std::string> column(sqlite3_stmt* statement, int index) {
     switch (sqlite3_column_type(statement, index)) {
-        case SQLITE_INTEGER: return std::to_string(sqlite3_column_int64(statement, index));
-        case SQLITE_NULL: return std::nullopt;
+        case SQLITE_INTEGER:
+            return std::to_string(sqlite3_column_int64(statement, index));
+        case SQLITE_NULL:
+            return std::nullopt;
         case SQLITE_TEXT: {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, index));
             return sqliteTextToBytes(std::string_view(text, sqlite3_column_bytes(statement, index)));
         }
-        case SQLITE_FLOAT: throw Failure(fmt::format("column {} holds a REAL value", index + 1));
-        default: throw Failure(fmt::format("column {} holds a BLOB value", index + 1));
+        case SQLITE_FLOAT:
+            throw Failure(fmt::format("column {} holds a REAL value", index + 1));
+        default:
+            throw Failure(fmt::format("column {} holds a BLOB value", index + 1));
     }
 }
 

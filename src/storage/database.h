@@ -20,7 +20,7 @@ using SqlParams = std::vector<std::optional<std::string>>;
 using SqlRow = std::vector<std::optional<std::string>>;
 
 class Database {
-public:
+  public:
     // Opens the file for reading and writing, creating it when missing.
     static std::unique_ptr<Database> open(const std::string& path);
     ~Database();
@@ -28,7 +28,7 @@ public:
     Database& operator=(const Database&) = delete;
     sqlite3* handle() const { return db_; }
 
-private:
+  private:
     explicit Database(sqlite3* db) : db_(db) {}
     sqlite3* db_;
 };

@@ -1,6 +1,5 @@
 #include "storage/database_writers.h"
 
-#include <algorithm>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -16,9 +15,24 @@ namespace qg {
 namespace {
 
 constexpr std::string_view createPageloadsTable =
-    "CREATE TABLE IF NOT EXISTS pageloads(idx INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, time TEXT NOT NULL, "
-    "statusbefore TEXT NOT NULL, statusafter TEXT, statebefore TEXT, stateafter TEXT, sessionid TEXT NOT NULL, "
-    "requestedurl TEXT NOT NULL, parameters TEXT, retrievedurl TEXT, pagetext TEXT);";
+    "CREATE TABLE IF NOT EXISTS pageloads(idx INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, "
+    "time TEXT NOT NULL, statusbefore TEXT NOT NULL, statusafter TEXT, statebefore TEXT, stateafter TEXT, "
+    "sessionid TEXT NOT NULL, requestedurl TEXT NOT NULL, parameters TEXT, retrievedurl TEXT, pagetext "
+    "TEXT);";
+
+// What a writer thread shares with its owner. The thread holds its own
+// reference, since it is left running when the finish limit passes.
+struct WriterState {
+    Channel<DatabaseAction> channel;
+    std::mutex mutex;
+    std::condition_variable endedChanged;
+    bool ended = false;  // under mutex: the database is closed and the thread is done
+};
+
+struct Writer {
+    std::shared_ptr<WriterState> state;
+    std::thread thread;
+};
 
 void runAction(Database& db, DatabaseAction& action) {
     try {
@@ -37,20 +51,35 @@ void runWriter(Database& db, Channel<DatabaseAction>& channel) {
         for (auto& action : batch) runAction(db, action);
 }
 
+Writer startWriter(std::unique_ptr<Database> db) {
+    auto state = std::make_shared<WriterState>();
+    std::thread thread([db = std::move(db), state]() mutable {
+        runWriter(*db, state->channel);
+        db.reset();
+        {
+            std::lock_guard lock(state->mutex);
+            state->ended = true;
+        }
+        state->endedChanged.notify_all();
+    });
+    return Writer{std::move(state), std::move(thread)};
+}
+
+// Joins the writer if it ends by the deadline, else leaves it to the process.
+bool joinBy(Writer& writer, std::chrono::steady_clock::time_point deadline) {
+    bool ended;
+    {
+        std::unique_lock lock(writer.state->mutex);
+        ended = writer.state->endedChanged.wait_until(lock, deadline, [&] { return writer.state->ended; });
+    }
+    if (ended)
+        writer.thread.join();
+    else
+        writer.thread.detach();
+    return ended;
+}
+
 }  // namespace
-
-// Which writers have ended; shared with the writer threads, which may outlive
-// the DatabaseWriters when the finish limit passes.
-struct DatabaseWriters::EndSignal {
-    std::mutex mutex;
-    std::condition_variable changed;
-};
-
-struct WriterHandle {
-    std::shared_ptr<Channel<DatabaseAction>> channel;
-    std::shared_ptr<bool> ended;  // under EndSignal::mutex
-    std::thread thread;
-};
 
 struct DatabaseWriters::WriterMap {
     WriterMap(FolderKind kind, std::string_view openingLabel, bool createsPageloads)
@@ -61,13 +90,12 @@ struct DatabaseWriters::WriterMap {
     const bool createsPageloads;
     std::mutex mutex;
     bool closed = false;
-    std::map<std::string, WriterHandle> writers;
+    std::map<std::string, Writer> writers;
 };
 
 DatabaseWriters::DatabaseWriters()
     : logMap_(std::make_unique<WriterMap>(FolderKind::sqlite3Log, "opening log db: ", true)),
-      stateMap_(std::make_unique<WriterMap>(FolderKind::state, "opening state db: ", false)),
-      ends_(std::make_shared<EndSignal>()) {}
+      stateMap_(std::make_unique<WriterMap>(FolderKind::state, "opening state db: ", false)) {}
 
 DatabaseWriters::~DatabaseWriters() {
     if (!finished_) finish();
@@ -82,66 +110,44 @@ void DatabaseWriters::queueStateDatabaseAction(const std::string& fileName, Data
 }
 
 DatabaseQueues DatabaseWriters::queues() {
-    return DatabaseQueues{
-        [this](const std::string& name, DatabaseAction action) { queueLogDatabaseAction(name, std::move(action)); },
-        [this](const std::string& name, DatabaseAction action) { queueStateDatabaseAction(name, std::move(action)); }};
+    auto log = [this](const std::string& name, DatabaseAction action) {
+        queueLogDatabaseAction(name, std::move(action));
+    };
+    auto state = [this](const std::string& name, DatabaseAction action) {
+        queueStateDatabaseAction(name, std::move(action));
+    };
+    return DatabaseQueues{log, state};
 }
 
 void DatabaseWriters::queueAction(WriterMap& map, const std::string& fileName, DatabaseAction action) {
-    std::shared_ptr<Channel<DatabaseAction>> channel;
-    {
-        std::lock_guard lock(map.mutex);
-        if (map.closed) throw Failure("the database writers have stopped; not queued for " + fileName);
-        auto found = map.writers.find(fileName);
-        if (found == map.writers.end()) {
-            consoleLine(std::string(map.openingLabel) + fileName);
-            std::unique_ptr<Database> db = openDatabaseFor(map.kind, fileName);
-            if (map.createsPageloads) dbQuery(*db, createPageloadsTable, {});
-            WriterHandle writer{std::make_shared<Channel<DatabaseAction>>(), std::make_shared<bool>(false), {}};
-            writer.thread = std::thread([db = std::move(db), channel = writer.channel, ended = writer.ended,
-                                         ends = ends_]() mutable {
-                runWriter(*db, *channel);
-                db.reset();
-                {
-                    std::lock_guard endLock(ends->mutex);
-                    *ended = true;
-                }
-                ends->changed.notify_all();
-            });
-            found = map.writers.emplace(fileName, std::move(writer)).first;
-        }
-        channel = found->second.channel;
+    // The action goes in under the lock, so that finish() cannot close the channel between.
+    std::lock_guard lock(map.mutex);
+    if (map.closed) throw Failure("the database writers have stopped; not queued for " + fileName);
+    auto found = map.writers.find(fileName);
+    if (found == map.writers.end()) {
+        consoleLine(std::string(map.openingLabel) + fileName);
+        std::unique_ptr<Database> db = openDatabaseFor(map.kind, fileName);
+        if (map.createsPageloads) dbQuery(*db, createPageloadsTable, {});
+        found = map.writers.emplace(fileName, startWriter(std::move(db))).first;
     }
-    channel->put(std::move(action));
+    found->second.state->channel.put(std::move(action));
 }
 
 bool DatabaseWriters::finish(std::chrono::milliseconds limit) {
     if (finished_) return *finished_;
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    std::vector<WriterHandle> writers;
+    std::vector<Writer> writers;
     for (WriterMap* map : {logMap_.get(), stateMap_.get()}) {
         std::lock_guard lock(map->mutex);
         map->closed = true;
         for (auto& [name, writer] : map->writers) writers.push_back(std::move(writer));
         map->writers.clear();
     }
-    for (auto& writer : writers) writer.channel->close();
-
-    std::vector<bool> ended;
-    {
-        std::unique_lock lock(ends_->mutex);
-        auto allEnded = [&] { return std::ranges::all_of(writers, [](auto& writer) { return *writer.ended; }); };
-        ends_->changed.wait_until(lock, deadline, allEnded);
-        for (auto& writer : writers) ended.push_back(*writer.ended);
-    }
-    for (std::size_t i = 0; i < writers.size(); ++i) {
-        if (ended[i])
-            writers[i].thread.join();
-        else
-            writers[i].thread.detach();
-    }
-    finished_ = std::ranges::all_of(ended, [](bool e) { return e; });
-    return *finished_;
+    for (Writer& writer : writers) writer.state->channel.close();
+    bool allEnded = true;
+    for (Writer& writer : writers) allEnded = joinBy(writer, deadline) && allEnded;
+    finished_ = allEnded;
+    return allEnded;
 }
 
 }  // namespace qg

@@ -25,7 +25,7 @@ struct DatabaseQueues {
 inline constexpr std::chrono::milliseconds defaultFinishLimit{5000};
 
 class DatabaseWriters {
-public:
+  public:
     DatabaseWriters();
     // Finishes with the default time limit, unless finish() ran already.
     ~DatabaseWriters();
@@ -47,14 +47,12 @@ public:
     // left to end with the process; the result says whether all of them ended.
     bool finish(std::chrono::milliseconds limit = defaultFinishLimit);
 
-private:
+  private:
     struct WriterMap;
-    struct EndSignal;
-    void queueAction(WriterMap& map, const std::string& fileName, DatabaseAction action);
+    static void queueAction(WriterMap& map, const std::string& fileName, DatabaseAction action);
 
     std::unique_ptr<WriterMap> logMap_;
     std::unique_ptr<WriterMap> stateMap_;
-    std::shared_ptr<EndSignal> ends_;
     std::optional<bool> finished_;
 };
 

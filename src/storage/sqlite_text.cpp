@@ -25,7 +25,8 @@ std::string sqliteTextToBytes(std::string_view text) {
         const bool twoByteLatin1 = (lead == 0xC2 || lead == 0xC3) && i + 1 < text.size() &&
                                    (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80;
         if (twoByteLatin1) {
-            bytes += static_cast<char>(((lead & 0x1F) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3F));
+            bytes +=
+                static_cast<char>(((lead & 0x1F) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3F));
             ++i;
         } else {
             bytes += text[i];

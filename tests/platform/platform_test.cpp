@@ -1,6 +1,7 @@
 #include "platform/platform.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,8 +9,6 @@
 #include <ctime>
 #include <future>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "platform/scratch_folder.h"
 
@@ -55,8 +54,9 @@ TEST(DefaultDataFolder, LiesInTheXdgDataHomeAndOnlyItsOwnerMayEnter) {
 TEST(DefaultDataFolder, FallsBackToTheHomeFolderWithoutAnAbsoluteXdgDataHome) {
     ScratchFolder scratch;
     ScopedEnvironment home("HOME", scratch.path());
-    for (const std::optional<std::string>& dataHome : {std::optional<std::string>(), std::optional<std::string>(""),
-                                                       std::optional<std::string>("relative/data")}) {
+    for (const std::optional<std::string>& dataHome :
+         {std::optional<std::string>(), std::optional<std::string>(""),
+          std::optional<std::string>("relative/data")}) {
         ScopedEnvironment setting("XDG_DATA_HOME", dataHome);
         EXPECT_EQ(defaultDataFolder(), scratch / ".local/share/quillgate");
     }

@@ -1,25 +1,26 @@
 #pragma once
 // Test helpers: a fresh folder under the temporary directory, removed with all
 // it holds at the end of the test, and environment settings restored likewise.
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <stdexcept>
-#include <system_error>
 #include <string>
-
-#include <gtest/gtest.h>
+#include <system_error>
 
 namespace qg::test {
 
 class ScratchFolder {
-public:
+  public:
     explicit ScratchFolder(const std::string& under = "") {
         const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = (under.empty() ? std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") : under) +
-                              "/quillgate-test-XXXXXX";
+        std::string pattern =
+            (under.empty() ? std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") : under) +
+            "/quillgate-test-XXXXXX";
         if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a scratch folder");
         path_ = pattern;
     }
@@ -34,13 +35,13 @@ public:
     const std::string& path() const { return path_; }
     std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 
-private:
+  private:
     std::string path_;
 };
 
 // Sets (or, given nothing, unsets) the variable for the life of the object.
 class ScopedEnvironment {
-public:
+  public:
     ScopedEnvironment(std::string name, const std::optional<std::string>& value) : name_(std::move(name)) {
         if (const char* old = std::getenv(name_.c_str())) old_ = old;
         set(value);
@@ -49,7 +50,7 @@ public:
     ScopedEnvironment(const ScopedEnvironment&) = delete;
     ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
 
-private:
+  private:
     void set(const std::optional<std::string>& value) {
         if (value)
             ::setenv(name_.c_str(), value->c_str(), 1);

@@ -1,11 +1,10 @@
 #include "storage/atomic_file.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
-
-#include <gtest/gtest.h>
 
 #include "base/failure.h"
 #include "platform/scratch_folder.h"
@@ -18,7 +17,8 @@ using test::ScratchFolder;
 
 std::vector<std::string> namesIn(const std::string& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -66,8 +66,10 @@ TEST(WriteFileAtomically, PassesOnAMissingFolderAndPrintsNothing) {
 TEST(WriteFileAtomically, FallsBackToWritingInPlaceWhenTheRenameFails) {
     // A rename cannot cross file systems, while writing the target in place can.
     ScratchFolder scratch;
-    struct stat here {}, shm {};
-    if (::stat("/dev/shm", &shm) != 0 || ::stat(scratch.path().c_str(), &here) != 0 || shm.st_dev == here.st_dev)
+    struct stat here {
+    }, shm{};
+    if (::stat("/dev/shm", &shm) != 0 || ::stat(scratch.path().c_str(), &here) != 0 ||
+        shm.st_dev == here.st_dev)
         GTEST_SKIP() << "needs /dev/shm on a file system of its own";
     ScratchFolder elsewhere("/dev/shm");
     test::writeFileBytes(scratch / "target", "old");
@@ -91,7 +93,8 @@ TEST(WriteFileAtomically, PassesOnAFailedFallbackAndLeavesNoTemporaryFile) {
     EXPECT_THROW(writeFileAtomically(scratch / "target", scratch.path(), "abc"), Failure);
     const std::string console = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(console.starts_with("windows file write error: cannot rename ")) << console;
-    EXPECT_TRUE(console.ends_with(": Is a directory\n  perfoming an unsafe non-atomic write instead\n")) << console;
+    EXPECT_TRUE(console.ends_with(": Is a directory\n  perfoming an unsafe non-atomic write instead\n"))
+        << console;
     EXPECT_EQ(namesIn(scratch.path()), std::vector<std::string>{"target"});
     EXPECT_TRUE(std::filesystem::is_empty(scratch / "target"));
 }

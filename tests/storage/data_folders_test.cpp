@@ -1,8 +1,8 @@
 #include "storage/data_folders.h"
 
-#include <filesystem>
-
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "base/failure.h"
 #include "platform/scratch_folder.h"
@@ -59,17 +59,19 @@ TEST(GetDirectoryFor, PassesOnTheFailureToCreateTheFolder) {
 TEST(GetFilePathFor, JoinsAPlainNameToTheFolder) {
     ScratchFolder scratch;
     ScopedEnvironment directory("QUILLGATE_DIRECTORY", scratch.path());
-    for (const std::string name : {"Bob-12.ascension-log.sqlite3", "character-Two Words.state.sqlite3", "..hidden",
-                                   "caf\xe9", "a.b.c"})
+    for (const std::string name : {"Bob-12.ascension-log.sqlite3", "character-Two Words.state.sqlite3",
+                                   "..hidden", "caf\xe9", "a.b.c"})
         EXPECT_EQ(getFilePathFor(FolderKind::sqlite3Log, name), scratch / "logs/raw/" + name);
 }
 
 TEST(GetFilePathFor, RefusesNamesThatCouldLeadOutOfTheFolder) {
     ScratchFolder scratch;
     ScopedEnvironment directory("QUILLGATE_DIRECTORY", scratch.path());
-    const std::string names[] = {"../escape",     "a/b",     "a\\b",      "C:evil", "tab\tname", "line\nbreak",
-                                 std::string("nul\0x", 5), "del\x7f", "\x1f", "",       ".",         ".."};
-    for (const std::string& name : names) EXPECT_THROW(getFilePathFor(FolderKind::state, name), Failure) << name;
+    const std::string names[] = {
+        "../escape", "a/b",  "a\\b", "C:evil", "tab\tname", "line\nbreak", std::string("nul\0x", 5),
+        "del\x7f",   "\x1f", "",     ".",      ".."};
+    for (const std::string& name : names)
+        EXPECT_THROW(getFilePathFor(FolderKind::state, name), Failure) << name;
     try {
         getFilePathFor(FolderKind::state, "x/\n");
         FAIL();

@@ -1,10 +1,9 @@
 #include "storage/database.h"
 
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <filesystem>
-
-#include <gtest/gtest.h>
 
 #include "base/failure.h"
 #include "platform/scratch_folder.h"
@@ -18,7 +17,7 @@ using test::ScratchFolder;
 using Rows = std::vector<SqlRow>;
 
 class DatabaseTest : public testing::Test {
-protected:
+  protected:
     // The console lines of a statement that must fail with a Failure.
     std::string failingConsole(const std::string& sql, const SqlParams& params = {}) {
         testing::internal::CaptureStdout();
@@ -70,7 +69,8 @@ TEST_F(DatabaseTest, PrintsAFailedStatementAndStaysUsable) {
         {"SELECT * FROM missing", {}, "no such table: missing"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(failingConsole(c.sql, c.params), "db exception: " + c.failure + "\n  for query: " + c.sql + "\n");
+        EXPECT_EQ(failingConsole(c.sql, c.params),
+                  "db exception: " + c.failure + "\n  for query: " + c.sql + "\n");
     EXPECT_EQ(dbQuery(*db, "SELECT 'still open'", {}), (Rows{{"still open"}}));
 }
 
@@ -92,14 +92,18 @@ TEST_F(DatabaseTest, StoresEachByteAsTheCharacterOfItsCode) {
 
 TEST_F(DatabaseTest, KeepsOtherProgramsTextsBeyondOneByteAsTheyStand) {
     EXPECT_EQ(dbQuery(*db, "SELECT CAST(X'E282AC' AS TEXT), CAST(X'FF41' AS TEXT), CAST(X'C3' AS TEXT)", {}),
-              (Rows{{"\xe2\x82\xac", "\xff" "A", "\xc3"}}));
+              (Rows{{"\xe2\x82\xac",
+                     "\xff"
+                     "A",
+                     "\xc3"}}));
 }
 
 TEST_F(DatabaseTest, FailsAtOnceOnADatabaseLockedElsewhere) {
     dbExec(*db, "CREATE TABLE t(a)", {});
     auto other = Database::open(scratch / "test.sqlite3");
     dbExec(*other, "BEGIN EXCLUSIVE", {});
-    EXPECT_EQ(failingConsole("SELECT a FROM t"), "db exception: database is locked\n  for query: SELECT a FROM t\n");
+    EXPECT_EQ(failingConsole("SELECT a FROM t"),
+              "db exception: database is locked\n  for query: SELECT a FROM t\n");
     dbExec(*other, "COMMIT", {});
     EXPECT_EQ(dbQuery(*db, "SELECT a FROM t", {}), Rows{});
 }
