@@ -93,6 +93,28 @@ TEST(StateSaving, RemovedEntriesLeaveTheFilesButStayInTheTables) {
     EXPECT_EQ(tableRows("day_12_3"), "fight.round=2;");
 }
 
+TEST(StateSaving, ASaveWhoseRowFailsStoresNoneOfItsRowsAndLaterSavesGoOn) {
+    ScratchFolder scratch;
+    FakeGame game;
+    dbExec(*test::openStateDatabase("Bob"),
+           "CREATE TABLE day_12_3(name TEXT NOT NULL, value TEXT NOT NULL CHECK(value <> 'refused'), "
+           "PRIMARY KEY(name));",
+           {});
+    StateDatabases databases;
+    StateSets first = bobsSets();
+    first.session["only in the first save"] = "1";
+    first.day = {{"x", "refused"}};
+    StateSets second = bobsSets();
+    second.day = {{"x", "taken"}};
+    testing::internal::CaptureStdout();
+    saveState(withState(game, databases, first));
+    saveState(withState(game, databases, second));
+    databases.finish();
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("db writer error: "), std::string::npos);
+    EXPECT_EQ(tableRows(sessionTable), rowsOf(second.session));
+    EXPECT_EQ(tableRows("day_12_3"), "x=taken;");
+}
+
 TEST(StateSaving, NothingIsStoredWithoutASessionCookieOrALoadedState) {
     ScratchFolder scratch;
     FakeGame game;
