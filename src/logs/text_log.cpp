@@ -23,6 +23,24 @@ constexpr std::string_view filesLog = "files-downloaded.txt";
 
 thread_local std::string logFolder;
 
+// Appends the line and CR LF to the log file of that bare name in this
+// thread's log folder; a Failure when the file cannot be opened or written.
+void appendLogLine(std::string_view fileName, std::string_view line) {
+    std::string path = logFolder.empty() ? std::string(fileName)
+                                         : (std::filesystem::path(logFolder) / std::string(fileName)).string();
+    std::string bytes(line);
+    bytes += "\r\n";
+    std::FILE* file = std::fopen(path.c_str(), "ab");
+    if (!file) throw Failure(path + ": " + std::error_code(errno, std::generic_category()).message());
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    int error = errno;
+    if (std::fclose(file) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (!written) throw Failure(path + ": " + std::error_code(error, std::generic_category()).message());
+}
+
 using LineFn = std::function<std::string()>;
 
 // A line whose append failures reach the runner.
@@ -81,6 +99,8 @@ std::string loggedForm(const std::optional<FormParams>& params) {
 }
 std::string loggedForm(const FormParams& params) { return printed(maskFormParams(params, PwdMasking::mask)); }
 
+namespace detail {
+
 void queueRetrievedFile(const RefType& ref, std::string x, std::string y, const Clock& clock) {
     log_debug_msg(ref, "retrieve file: " + x, clock);
     queueLine(ref, filesLog, [x = std::move(x), y = std::move(y)] { return x + "  " + y; });
@@ -112,6 +132,8 @@ void queueHttpRetrievalDone(const RefType& ref, std::string url, UtcTime start, 
     });
 }
 
+}  // namespace detail
+
 std::string httpRetrievalLabel(const Uri& uri, const std::optional<FormParams>& requestParams) {
     std::string label = loggedForm(uri);
     if (requestParams) label += loggedForm(*requestParams);
@@ -120,21 +142,5 @@ std::string httpRetrievalLabel(const Uri& uri, const std::optional<FormParams>& 
 
 LogFolderScope::LogFolderScope(std::string folder) : previous_(std::exchange(logFolder, std::move(folder))) {}
 LogFolderScope::~LogFolderScope() { logFolder = std::move(previous_); }
-
-void appendLogLine(std::string_view fileName, std::string_view line) {
-    std::string path = logFolder.empty() ? std::string(fileName)
-                                         : (std::filesystem::path(logFolder) / std::string(fileName)).string();
-    std::string bytes(line);
-    bytes += "\r\n";
-    std::FILE* file = std::fopen(path.c_str(), "ab");
-    if (!file) throw Failure(path + ": " + std::error_code(errno, std::generic_category()).message());
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    int error = errno;
-    if (std::fclose(file) != 0 && written) {
-        written = false;
-        error = errno;
-    }
-    if (!written) throw Failure(path + ": " + std::error_code(error, std::generic_category()).message());
-}
 
 }  // namespace qg

@@ -44,23 +44,18 @@ void logTime(const RefType& ref, const std::string& label, const T& value, const
     appendTimingLine(ref, "logtime url: " + shown, label + ": " + shown, clock);
 }
 
-// "retrieve file: " + x in the debug log, x, two blanks and y in "files-downloaded.txt".
-void queueRetrievedFile(const RefType& ref, std::string x, std::string y, const Clock& clock);
-template <class X, class Y>
-void logRetrievedFile(const RefType& ref, const X& x, const Y& y, const Clock& clock = utcNow) {
-    queueRetrievedFile(ref, loggedForm(x), loggedForm(y), clock);
-}
-
-// The lines that the timers below queue once their action has returned.
-void queueTimeInterval(const RefType& ref, std::string label, UtcTime start, UtcTime end, const Clock& clock);
-void queueLuaLogLine(const RefType& ref, std::string label, UtcTime start, UtcTime end, const Clock& clock);
-void queueHttpRetrievalStart(const RefType& ref, const std::string& url, const Clock& clock);
-void queueHttpRetrievalDone(const RefType& ref, std::string url, UtcTime start, UtcTime end, const Clock& clock);
 // The HTTP log's text for a fetch: the masked URI, then, when the request
 // carried a form, its masked parameters as a printed list.
 std::string httpRetrievalLabel(const Uri& uri, const std::optional<FormParams>& requestParams);
 
 namespace detail {
+// The lines that the operations below queue, once their action has returned.
+void queueRetrievedFile(const RefType& ref, std::string x, std::string y, const Clock& clock);
+void queueTimeInterval(const RefType& ref, std::string label, UtcTime start, UtcTime end, const Clock& clock);
+void queueLuaLogLine(const RefType& ref, std::string label, UtcTime start, UtcTime end, const Clock& clock);
+void queueHttpRetrievalStart(const RefType& ref, const std::string& url, const Clock& clock);
+void queueHttpRetrievalDone(const RefType& ref, std::string url, UtcTime start, UtcTime end, const Clock& clock);
+
 // Runs the action between two clock readings and hands them to `done`, which
 // is not called when the action fails; gives the action's result.
 template <class F, class Done>
@@ -77,12 +72,18 @@ decltype(auto) timed(F&& action, const Clock& clock, Done&& done) {
 }
 }  // namespace detail
 
+// "retrieve file: " + x in the debug log; x, two blanks and y in "files-downloaded.txt".
+template <class X, class Y>
+void logRetrievedFile(const RefType& ref, const X& x, const Y& y, const Clock& clock = utcNow) {
+    detail::queueRetrievedFile(ref, loggedForm(x), loggedForm(y), clock);
+}
+
 // Runs the action and gives its result; then "logtime interval: %s [%7.1fms]"
 // in the debug log and "  [%7.1fms] %s @ %s" (duration, label, start) in the timing log.
 template <class F>
 decltype(auto) logTimeInterval(const RefType& ref, std::string label, F&& action, const Clock& clock = utcNow) {
     return detail::timed(std::forward<F>(action), clock, [&](UtcTime start, UtcTime end) {
-        queueTimeInterval(ref, std::move(label), start, end, clock);
+        detail::queueTimeInterval(ref, std::move(label), start, end, clock);
     });
 }
 
@@ -91,7 +92,7 @@ decltype(auto) logTimeInterval(const RefType& ref, std::string label, F&& action
 template <class F>
 decltype(auto) lua_log_line(const RefType& ref, std::string label, F&& action, const Clock& clock = utcNow) {
     return detail::timed(std::forward<F>(action), clock, [&](UtcTime start, UtcTime end) {
-        queueLuaLogLine(ref, std::move(label), start, end, clock);
+        detail::queueLuaLogLine(ref, std::move(label), start, end, clock);
     });
 }
 
@@ -103,9 +104,9 @@ template <class F>
 decltype(auto) logHttpRetrieval(const RefType& ref, const Uri& uri, const std::optional<FormParams>& requestParams,
                                 F&& action, const Clock& clock = utcNow) {
     std::string url = httpRetrievalLabel(uri, requestParams);
-    queueHttpRetrievalStart(ref, url, clock);
+    detail::queueHttpRetrievalStart(ref, url, clock);
     return detail::timed(std::forward<F>(action), clock, [&](UtcTime start, UtcTime end) {
-        queueHttpRetrievalDone(ref, std::move(url), start, end, clock);
+        detail::queueHttpRetrievalDone(ref, std::move(url), start, end, clock);
     });
 }
 
@@ -121,9 +122,5 @@ public:
 private:
     std::string previous_;
 };
-
-// Appends the line and CR LF to the log file of that bare name; a Failure when
-// the file cannot be opened or written.
-void appendLogLine(std::string_view fileName, std::string_view line);
 
 }  // namespace qg
