@@ -7,6 +7,9 @@
 //
 //   text "a\"b\n"   number -7   list [1,2]   tuple ("a",1)   Nothing   Just (-1)
 //   map fromList [("a","1")]   UTC time 2011-06-05 14:03:27.5 UTC   True   /main.php
+//
+// A type of another folder gets its printed form by a printLiteral (and, if it is
+// read back, a readLiteral) of its own in namespace qg, found by argument lookup.
 #include <charconv>
 #include <concepts>
 #include <cstddef>
@@ -16,7 +19,6 @@
 #include <string>
 #include <string_view>
 #include <tuple>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -27,6 +29,7 @@
 
 namespace qg {
 
+// The built-in whole-number types; characters and truth values are not numbers here.
 template <class T>
 concept LiteralInteger =
     std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char> && !std::same_as<T, signed char> &&

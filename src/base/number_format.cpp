@@ -1,6 +1,7 @@
 // One-decimal numbers rounded on their shortest decimal digits, and padding.
 #include "base/number_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
