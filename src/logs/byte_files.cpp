@@ -1,0 +1,55 @@
+#include "logs/byte_files.h"
+
+#include <cerrno>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "base/failure.h"
+
+namespace qg {
+namespace {
+
+[[noreturn]] void failOn(const std::string& path, int error) {
+    throw Failure(path + ": " + std::error_code(error, std::generic_category()).message());
+}
+
+}  // namespace
+
+ByteFileReader::ByteFileReader(std::string path) : path_(std::move(path)), file_(std::fopen(path_.c_str(), "rb")) {
+    if (!file_) failOn(path_, errno);
+}
+
+ByteFileReader::~ByteFileReader() { std::fclose(file_); }
+
+std::size_t ByteFileReader::read(char* buffer, std::size_t size) {
+    std::size_t count = std::fread(buffer, 1, size, file_);
+    if (count < size && std::ferror(file_)) failOn(path_, errno);
+    return count;
+}
+
+void readFilePieces(const std::string& path, std::size_t pieceSize,
+                    const std::function<void(std::string_view piece)>& piece) {
+    ByteFileReader reader(path);
+    std::vector<char> buffer(pieceSize);
+    while (std::size_t count = reader.read(buffer.data(), buffer.size())) piece({buffer.data(), count});
+}
+
+ByteFileWriter::ByteFileWriter(std::string path) : path_(std::move(path)), file_(std::fopen(path_.c_str(), "wb")) {
+    if (!file_) failOn(path_, errno);
+}
+
+ByteFileWriter::~ByteFileWriter() {
+    if (file_) std::fclose(file_);
+}
+
+void ByteFileWriter::write(std::string_view bytes) {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failOn(path_, errno);
+}
+
+void ByteFileWriter::close() {
+    int result = std::fclose(std::exchange(file_, nullptr));
+    if (result != 0) failOn(path_, errno);
+}
+
+}  // namespace qg

@@ -1,0 +1,83 @@
+#include "logs/detailed_log_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "base/failure.h"
+#include "base/literal.h"
+
+namespace qg {
+namespace {
+
+namespace fs = std::filesystem;
+
+[[noreturn]] void failOn(const std::string& path, int error) {
+    throw Failure(path + ": " + std::error_code(error, std::generic_category()).message());
+}
+
+// Where the last line of a file of that size begins: just after its last line
+// feed before `size`, searched backwards piece by piece.
+std::uintmax_t lastLineStart(std::ifstream& in, const std::string& path, std::uintmax_t size) {
+    constexpr std::uintmax_t pieceSize = 65536;
+    std::string piece;
+    for (std::uintmax_t end = size; end > 0;) {
+        std::uintmax_t begin = end > pieceSize ? end - pieceSize : 0;
+        piece.resize(end - begin);
+        in.seekg(static_cast<std::streamoff>(begin));
+        in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+        if (!in) throw Failure(path + ": cannot read its end");
+        if (auto lf = piece.rfind('\n'); lf != std::string::npos) return begin + lf + 1;
+        end = begin;
+    }
+    return 0;
+}
+
+// What must go before the next entry of the log at path: nothing, or the line
+// feed that its torn last line lacks. A torn line that does not read is cut off.
+std::string mendTornEnd(const std::string& path) {
+    std::error_code error;
+    std::uintmax_t size = fs::file_size(path, error);
+    if (error || size == 0) return {};  // a new log, or one the append will fail on
+    std::ifstream in(path, std::ios::binary);
+    char last = '\n';
+    in.seekg(static_cast<std::streamoff>(size - 1));
+    if (!in.get(last) || last == '\n') return {};
+    std::uintmax_t start = lastLineStart(in, path, size);
+    std::string line(size - start, '\0');
+    in.seekg(static_cast<std::streamoff>(start));
+    in.read(line.data(), static_cast<std::streamsize>(line.size()));
+    if (in && readLogEntryLine(line)) return "\n";
+    in.close();
+    fs::resize_file(path, start, error);
+    if (error) throw Failure(path + ": " + error.message());
+    return {};
+}
+
+}  // namespace
+
+std::string detailedLogName(std::string_view character, std::string_view ascension) {
+    return std::string(character) + "-" + std::string(ascension) + "-detailed.txt";
+}
+
+std::optional<LogEntry> readLogEntryLine(std::string_view line) { return readAsMaybe<LogEntry>(line); }
+
+void appendDetailedLogEntry(const std::string& path, std::string_view entry) {
+    std::string bytes = mendTornEnd(path);
+    bytes.append(entry);
+    bytes += '\n';
+    std::FILE* file = std::fopen(path.c_str(), "ab");
+    if (!file) failOn(path, errno);
+    std::setvbuf(file, nullptr, _IONBF, 0);  // the whole entry goes to the file in one write
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    int error = errno;
+    if (std::fclose(file) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (!written) failOn(path, error);
+}
+
+}  // namespace qg

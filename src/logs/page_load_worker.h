@@ -1,0 +1,47 @@
+#pragma once
+// The page-load logging thread. The page step hands it the log work of each page
+// it fetched (the status loads, then logTurnData); the thread runs the works one
+// at a time, in the order they were handed over, so that rows and entries stand
+// in the order in which the pages were fetched, and apart from the requests, so
+// that a slow status load or log never delays an answer.
+//
+// A work that fails is reported on the console and the thread goes on: a
+// ConnectionException (a session no longer logged in, say) as
+// "processpage logging error: " and its text, any other failure as
+// "page-load log error: " and its text.
+//
+// The worker owns its thread; what the thread uses is shared with it, so that a
+// thread left running past a deadline outlives the worker safely.
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace qg {
+
+using PageLoadWork = std::function<void()>;
+
+class PageLoadWorker {
+public:
+    PageLoadWorker();
+    // Finishes with a limit of five seconds from now, unless finish() ran already.
+    ~PageLoadWorker();
+    PageLoadWorker(const PageLoadWorker&) = delete;
+    PageLoadWorker& operator=(const PageLoadWorker&) = delete;
+
+    // Queues the work and returns at once; dropped once finish() has begun.
+    void hand(PageLoadWork work);
+
+    // Takes no more work and lets what is queued run, in order, until the
+    // deadline; a work not begun by then is dropped. Waits until the thread has
+    // ended or the deadline has passed, and says whether it ended; a thread still
+    // busy then is left to end with the process. Later calls give the same answer.
+    bool finish(std::chrono::steady_clock::time_point deadline);
+
+private:
+    struct Shared;
+    std::shared_ptr<Shared> shared_;
+    std::thread thread_;
+};
+
+}  // namespace qg

@@ -1,0 +1,179 @@
+#include "logs/turn_summary.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/failure.h"
+
+namespace qg {
+namespace {
+
+using ::testing::internal::CaptureStdout;
+using ::testing::internal::GetCapturedStdout;
+
+LogRecord record(int turns, std::string url, std::optional<FormParams> params = std::nullopt,
+                 std::string name = "Somewhere", std::string link = "place.php?whichplace=somewhere") {
+    return {turns, uriFromString(url), std::move(params), {std::move(name), std::move(link)}};
+}
+
+std::vector<std::string> summary(const std::vector<LogRecord>& records) {
+    CaptureStdout();
+    auto lines = summarizeTurns(records);
+    GetCapturedStdout();
+    return lines;
+}
+
+using Lines = std::vector<std::string>;
+
+TEST(TurnSummary, NoRecordsListOnlyTheHiddenCity) {
+    CaptureStdout();
+    EXPECT_TRUE(summarizeTurns({}).empty());
+    EXPECT_EQ(GetCapturedStdout(), "lastadvstuff:\n  (/hiddencity.php,\"The Hidden City\")\n");
+}
+
+TEST(TurnSummary, ThePlaceTableGoesToTheConsoleWithoutRepeats) {
+    std::vector<LogRecord> records = {
+        record(1, "/main.php", std::nullopt, "Spooky \"Forest\"", "adventure.php?snarfblat=15"),
+        record(2, "/main.php", std::nullopt, "Spooky \"Forest\"", "adventure.php?snarfblat=15"),
+        record(3, "/main.php", std::nullopt, "Beach", "/../shore.php?x=1"),
+    };
+    CaptureStdout();
+    summarizeTurns(records);
+    EXPECT_EQ(GetCapturedStdout(),
+              "lastadvstuff:\n"
+              "  (/adventure.php?snarfblat=15,\"Spooky \\\"Forest\\\"\")\n"
+              "  (/shore.php?x=1,\"Beach\")\n"
+              "  (/hiddencity.php,\"The Hidden City\")\n");
+}
+
+TEST(TurnSummary, OneTurnGroupIsTheFinalTurnAndShowsNothing) {
+    EXPECT_EQ(summary({record(5, "/adventure.php?snarfblat=15"), record(5, "/fight.php")}), Lines{});
+}
+
+TEST(TurnSummary, ATurnIsShownUnderItsNewestPageThatIsNoBookkeeping) {
+    std::vector<LogRecord> records = {
+        record(9, "/adventure.php?snarfblat=15", std::nullopt, "Forest", "adventure.php?snarfblat=15"),
+        record(9, "/fight.php"),
+        record(9, "/charpane.php"),
+        record(10, "/main.php"),
+    };
+    EXPECT_EQ(summary(records), Lines{"[10] Forest"});
+}
+
+TEST(TurnSummary, ATurnOfBookkeepingPagesOnlyNeitherShowsNorSplitsARun) {
+    std::vector<LogRecord> records = {
+        record(10, "/adventure.php?snarfblat=15", std::nullopt, "Forest", "adventure.php?snarfblat=15"),
+        record(11, "/fight.php"),
+        record(11, "/fight.php"),
+        record(12, "/adventure.php?snarfblat=15"),
+        record(13, "/main.php"),
+    };
+    EXPECT_EQ(summary(records), Lines{"[11-13] Forest"});
+}
+
+TEST(TurnSummary, ConsecutiveTurnsAtOnePlaceMakeOneLine) {
+    std::vector<LogRecord> records = {
+        record(3, "/adventure.php?snarfblat=15", std::nullopt, "Forest", "adventure.php?snarfblat=15"),
+        record(4, "/adventure.php?snarfblat=15"),
+        record(5, "/adventure.php?snarfblat=15"),
+        record(6, "/main.php"),
+    };
+    EXPECT_EQ(summary(records), Lines{"[4-6] Forest"});
+}
+
+TEST(TurnSummary, AdventurePagesAreMatchedByTheirAdventureId) {
+    std::vector<LogRecord> records = {
+        record(1, "/adventure.php", FormParams{{"snarfblat", "15"}}, "Forest", "adventure.php?snarfblat=15"),
+        record(2, "/adventure.php?adv=16", std::nullopt, "Crypt", "adventure.php?snarfblat=16"),
+        record(3, "/adventure.php?snarfblat=16x&adv=99"),
+        record(4, "/adventure.php?snarfblat=crypt&adv=16"),
+        record(5, "/adventure.php?other=16"),
+        record(6, "/main.php"),
+    };
+    EXPECT_EQ(summary(records), (Lines{
+                                    "[2] Forest",
+                                    "[3-4] Crypt",
+                                    "[5] /adventure.php?snarfblat=crypt&adv=16 ???    Nothing -- ???",
+                                    "[6] /adventure.php?other=16 ???    Nothing -- ???",
+                                }));
+}
+
+TEST(TurnSummary, MainPageTurnsAreNeverNamed) {
+    std::vector<LogRecord> records = {
+        record(7, "/main.php", std::nullopt, "Main", "main.php"),
+        record(8, "/account.php"),
+    };
+    EXPECT_EQ(summary(records), Lines{"[8] /main.php ???    Nothing -- ???"});
+}
+
+TEST(TurnSummary, OtherPagesTakeTheFirstNameWithTheSamePathWhateverTheQueries) {
+    std::vector<LogRecord> records = {
+        record(1, "/hiddencity.php?which=3", std::nullopt, "Shore", "shore.php?a=1"),
+        record(2, "/shore.php?b=2", std::nullopt, "Other shore", "/shore.php?c=3"),
+        record(3, "/main.php"),
+    };
+    EXPECT_EQ(summary(records), (Lines{"[2] The Hidden City", "[3] Shore"}));
+}
+
+TEST(TurnSummary, AnEarlierEntryForTheHiddenCityWins) {
+    std::vector<LogRecord> records = {
+        record(1, "/hiddencity.php", std::nullopt, "A Hidden City", "hiddencity.php?x=1"),
+        record(2, "/main.php"),
+    };
+    EXPECT_EQ(summary(records), Lines{"[2] A Hidden City"});
+}
+
+TEST(TurnSummary, TwoAdventureIdsWithOneNameMakeOneRun) {
+    std::vector<LogRecord> records = {
+        record(1, "/adventure.php?snarfblat=1", std::nullopt, "Twin", "adventure.php?snarfblat=1"),
+        record(2, "/adventure.php?snarfblat=2", std::nullopt, "Twin", "adventure.php?snarfblat=2"),
+        record(3, "/main.php"),
+    };
+    EXPECT_EQ(summary(records), Lines{"[2-3] Twin"});
+}
+
+TEST(TurnSummary, UnnamedTurnsWithOtherParametersMakeTwoLines) {
+    std::vector<LogRecord> records = {
+        record(1, "/inv_use.php", FormParams{{"whichitem", "1"}}),
+        record(2, "/inv_use.php", FormParams{{"whichitem", "2"}}),
+        record(3, "/inv_use.php", FormParams{{"whichitem", "2"}}),
+        record(4, "/main.php"),
+    };
+    EXPECT_EQ(summary(records), (Lines{
+                                    "[2] /inv_use.php ???    Just [(\"whichitem\",\"1\")] -- ???",
+                                    "[3-4] /inv_use.php ???    Just [(\"whichitem\",\"2\")] -- ???",
+                                }));
+}
+
+TEST(TurnSummary, ALinkThatIsNoUriFailsAfterTheEntriesBeforeIt) {
+    std::vector<LogRecord> records = {
+        record(1, "/main.php", std::nullopt, "Good", "good.php"),
+        record(2, "/main.php", std::nullopt, "Bad", "bad link.php"),
+    };
+    CaptureStdout();
+    EXPECT_THROW(summarizeTurns(records), Failure);
+    EXPECT_EQ(GetCapturedStdout(), "lastadvstuff:\n  (/good.php,\"Good\")\n");
+}
+
+TEST(TurnSummary, AdventureIds) {
+    struct Case {
+        std::string url;
+        FormParams extra;
+        std::optional<BigInt> id;
+    };
+    const std::vector<Case> cases = {
+        {"/adventure.php?snarfblat=15", {}, BigInt(15)},
+        {"/adventure.php?snarfblat=%2015abc", {}, BigInt(15)},
+        {"/adventure.php?adv=7", {{"snarfblat", "8"}}, BigInt(8)},
+        {"/adventure.php?snarfblat=x&snarfblat=9", {}, std::nullopt},
+        {"/adventure.php", {{"adv", "123456789012345678901234567890"}}, BigInt("123456789012345678901234567890")},
+        {"/adventure.php?adv=", {}, std::nullopt},
+        {"/adventure.php", {}, std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(adventureIdOf(uriFromString(c.url), c.extra), c.id) << c.url;
+}
+
+}  // namespace
+}  // namespace qg
