@@ -34,6 +34,8 @@ CharpaneInfo charpaneInfoFromPage(std::string_view page) {
     };
 }
 
-CharpaneInfo getCharpaneInfo(const RefType& ref) { return charpaneInfoFromPage(getPageRaw(ref, "/charpane.php")); }
+CharpaneInfo getCharpaneInfo(const RefType& ref) {
+    return charpaneInfoFromPage(getPageRaw(ref, "/charpane.php"));
+}
 
 }  // namespace qg

@@ -24,7 +24,8 @@ struct DayRows {
 
 // Newer sheets show the total and this run's days, older ones a single count.
 DayRows dayRows(std::string_view page) {
-    static const Pattern total(R"(<tr><td align=right>Days Played \(total\):</td><td><b>([0-9,]+)</b></td></tr>)");
+    static const Pattern total(
+        R"(<tr><td align=right>Days Played \(total\):</td><td><b>([0-9,]+)</b></td></tr>)");
     static const Pattern thisRun(
         R"(<tr><td align=right>Days Played \(this run\):</td><td><b>([0-9,]+)</b></td></tr>)");
     static const Pattern plain("<tr><td align=right>Days Played:</td><td><b>([0-9,]+)</b></td></tr>");
@@ -33,7 +34,8 @@ DayRows dayRows(std::string_view page) {
     auto plains = plain.matchAll(page);
     if (totals.size() == 1 && thisRuns.size() == 1 && plains.empty())
         return {totals.front().at(0), thisRuns.front().at(0)};
-    if (totals.empty() && thisRuns.empty() && plains.size() == 1) return {plains.front().at(0), plains.front().at(0)};
+    if (totals.empty() && thisRuns.empty() && plains.size() == 1)
+        return {plains.front().at(0), plains.front().at(0)};
     throw UserError("the character sheet shows no single count of days played");
 }
 

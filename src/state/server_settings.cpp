@@ -76,19 +76,23 @@ StateMap storedSet(const JsonValue& level) {
 
 JsonDocument makeServerSettings(const StateRef& holder, const BigInt& turnsplayed) {
     std::string character = sessionEntry(holder, "character");
-    std::string ascension = printed(wholeNumber(sessionEntry(holder, "ascension number"), "the ascension number"));
+    std::string ascension =
+        printed(wholeNumber(sessionEntry(holder, "ascension number"), "the ascension number"));
     std::string day = printed(wholeNumber(sessionEntry(holder, "day"), "the day"));
     const StateSets& sets = loadedSets(holder);
 
     JsonDocument copy(rapidjson::kObjectType);
     Allocator& allocator = copy.GetAllocator();
-    copy.AddMember("character", stringObject({{"name", character}, {"state", printed(sets.character)}}, allocator),
+    copy.AddMember("character",
+                   stringObject({{"name", character}, {"state", printed(sets.character)}}, allocator),
                    allocator);
     copy.AddMember("ascension",
                    stringObject({{"ascension", ascension}, {"state", printed(sets.ascension)}}, allocator),
                    allocator);
-    copy.AddMember("day", stringObject({{"ascension-day", ascension + "-" + day}, {"state", printed(sets.day)}}, allocator),
-                   allocator);
+    copy.AddMember(
+        "day",
+        stringObject({{"ascension-day", ascension + "-" + day}, {"state", printed(sets.day)}}, allocator),
+        allocator);
     copy.AddMember("timestamp", stringObject({{"turnsplayed", printed(turnsplayed)}}, allocator), allocator);
     return copy;
 }

@@ -25,7 +25,8 @@ std::optional<std::string> entry(const StateMap& map, std::string_view name) {
 
 // The day of the ascension at this rollover: from the day map, or from the
 // character sheet the first time the pair is seen, which adds it to the map.
-std::string dayOf(const RefType& ref, Database& db, const std::string& ascension, const std::string& rollover) {
+std::string dayOf(const RefType& ref, Database& db, const std::string& ascension,
+                  const std::string& rollover) {
     createDayMapTable(db);
     auto rows = dbQuery(db, "SELECT ascensionday FROM daymap WHERE ascensionnumber = ? AND rollover = ?;",
                         {ascension, rollover});
@@ -39,7 +40,8 @@ std::string dayOf(const RefType& ref, Database& db, const std::string& ascension
 
 BigInt tableNumber(const std::optional<std::string>& text, std::string_view what) {
     auto number = text ? readAsMaybe<BigInt>(*text) : std::nullopt;
-    if (!number) throw UserError("state database: the session's " + std::string(what) + " is not a whole number");
+    if (!number)
+        throw UserError("state database: the session's " + std::string(what) + " is not a whole number");
     return std::move(*number);
 }
 

@@ -40,7 +40,8 @@ std::optional<std::string> readFileBytes(const std::string& path) {
 bool holdsBytes(const std::string& path, const std::string& text) {
     try {
         auto bytes = readFileBytes(path);
-        return bytes && bytes->size() == text.size() + 2 && bytes->starts_with(text) && bytes->ends_with("\r\n");
+        return bytes && bytes->size() == text.size() + 2 && bytes->starts_with(text) &&
+               bytes->ends_with("\r\n");
     } catch (const std::exception&) {
         return false;  // unreadable: the write decides
     }
@@ -71,7 +72,9 @@ std::string sessionStateFileName(std::string_view sessionId) {
     return "session-" + std::string(sessionId) + ".state";
 }
 
-std::string characterStateFileName(std::string_view character) { return "char-" + std::string(character) + ".state"; }
+std::string characterStateFileName(std::string_view character) {
+    return "char-" + std::string(character) + ".state";
+}
 
 std::string ascensionStateFileName(std::string_view character, std::string_view ascension) {
     return "ascension-" + std::string(character) + "-" + std::string(ascension) + ".state";
@@ -82,7 +85,8 @@ std::string dayStateFileName(std::string_view character, std::string_view ascens
 }
 
 std::string dayMapFileName(std::string_view character, const BigInt& turnsBeforeRun, const BigInt& rollover) {
-    return "daymap-" + std::string(character) + "-" + printed(turnsBeforeRun) + "-" + printed(rollover) + ".state";
+    return "daymap-" + std::string(character) + "-" + printed(turnsBeforeRun) + "-" + printed(rollover) +
+           ".state";
 }
 
 }  // namespace qg

@@ -22,14 +22,16 @@ struct TableRows {
 std::string sessionEntry(const StateSets& sets, std::string_view name) {
     auto it = sets.session.find(name);
     if (it == sets.session.end())
-        throw UserError("cannot save the state: the session state has no \"" + std::string(name) + "\" entry");
+        throw UserError("cannot save the state: the session state has no \"" + std::string(name) +
+                        "\" entry");
     return it->second;
 }
 
 BigInt sessionNumber(const StateSets& sets, std::string_view name) {
     auto number = readAsMaybe<BigInt>(sessionEntry(sets, name));
     if (!number)
-        throw UserError("cannot save the state: the session's \"" + std::string(name) + "\" is not a whole number");
+        throw UserError("cannot save the state: the session's \"" + std::string(name) +
+                        "\" is not a whole number");
     return std::move(*number);
 }
 
@@ -86,7 +88,8 @@ void saveState(const RefType& ref) {
 
 void clearSessionStateFile(const RefType& ref) {
     auto sessionId = getSessionIdAndState(ref).first;
-    if (!sessionId) throw UserError("cannot clear the session state: the request carries no game session cookie");
+    if (!sessionId)
+        throw UserError("cannot clear the session state: the request carries no game session cookie");
     writeStateFile(sessionStateFileName(*sessionId), {});
     if (ref.stateRef && *ref.stateRef) (*ref.stateRef)->sessionCleared = true;
 }

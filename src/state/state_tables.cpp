@@ -41,7 +41,8 @@ StateMap readStateTable(Database& db, std::string_view table) {
     StateMap entries;
     for (const SqlRow& row : dbQuery(db, "SELECT name, value FROM " + sqlName(table) + ";", {})) {
         if (row.size() != 2 || !row[0] || !row[1])
-            throw Failure("state table " + std::string(table) + " holds a row that is not a name and a value");
+            throw Failure("state table " + std::string(table) +
+                          " holds a row that is not a name and a value");
         entries.insert_or_assign(*row[0], *row[1]);
     }
     return entries;

@@ -14,7 +14,7 @@ namespace qg {
 
 std::string sessionTableName(std::string_view sessionId);  // "session_" + id
 inline constexpr std::string_view characterTableName = "character";
-std::string ascensionTableName(const BigInt& ascension);              // "ascension_12"
+std::string ascensionTableName(const BigInt& ascension);               // "ascension_12"
 std::string dayTableName(const BigInt& ascension, const BigInt& day);  // "day_12_3"
 
 // Creates the table when it does not exist yet.

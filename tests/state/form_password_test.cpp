@@ -44,8 +44,9 @@ TEST(FormPassword, WithoutStateThePaneIsFetchedOnEveryCall) {
 TEST(FormPassword, APaneWithoutOneLowerCaseHashFailsWhenTheHashIsUsed) {
     FakeGame game;
     RefType ref = game.request(bobCookie);
-    for (std::string pane : {test::charpanePage("Bob", "1", "1", "1", "0F1E"), std::string("no hash here"),
-                             test::charpanePage("Bob", "1", "1", "1") + test::charpanePage("Bob", "1", "1", "1")}) {
+    for (std::string pane :
+         {test::charpanePage("Bob", "1", "1", "1", "0F1E"), std::string("no hash here"),
+          test::charpanePage("Bob", "1", "1", "1") + test::charpanePage("Bob", "1", "1", "1")}) {
         game.setPage("/charpane.php", pane);
         testing::internal::CaptureStdout();
         Fact<std::string> hash = fetchPwdHash(ref);  // the fetch itself succeeds
@@ -72,7 +73,8 @@ TEST(PlayerLookup, SendsTheWhoisCommandAndReadsASingleLink) {
         FakeGame game;
         game.setPage("/submitnewchat.php", c.answer);
         EXPECT_EQ(lookupPlayerId("Some Body", withSession(game, {{"pwd", "abc"}})), c.id);
-        EXPECT_EQ(game.fetched(), std::vector<std::string>{"/submitnewchat.php?pwd=abc&graf=%2Fwhois+Some+Body"});
+        EXPECT_EQ(game.fetched(),
+                  std::vector<std::string>{"/submitnewchat.php?pwd=abc&graf=%2Fwhois+Some+Body"});
     }
 }
 

@@ -53,7 +53,8 @@ TEST(CharacterPane, AMissingOrUnreadableNumberFailsOnlyItsOwnField) {
 }
 
 TEST(CharacterSheet, AscensionNumberIsTheCountShownPlusOne) {
-    const std::string row = "<tr><td align=right><a href=\"x\">Ascensions:</a></td><td><b>1,234</b></td></tr>";
+    const std::string row =
+        "<tr><td align=right><a href=\"x\">Ascensions:</a></td><td><b>1,234</b></td></tr>";
     EXPECT_EQ(charsheetInfoFromPage("").ascensionNumber.get(), 1);
     EXPECT_EQ(charsheetInfoFromPage(row).ascensionNumber.get(), 1235);
     EXPECT_THROW(charsheetInfoFromPage(row + row).ascensionNumber.get(), UserError);
@@ -63,8 +64,9 @@ TEST(CharacterSheet, DaysComeFromOneOfTwoLayoutsOrFailTogether) {
     const std::string total = "<tr><td align=right>Days Played (total):</td><td><b>2,000</b></td></tr>";
     const std::string thisRun = "<tr><td align=right>Days Played (this run):</td><td><b>12</b></td></tr>";
     const std::string plain = "<tr><td align=right>Days Played:</td><td><b>1,000</b></td></tr>";
-    const std::string others = "<tr><td align=right>Sign:</td><td><b>Mongoose</b></td></tr>"
-                               "<tr><td align=right>Path:</td><td><b>Teetotaler</b></td></tr>";
+    const std::string others =
+        "<tr><td align=right>Sign:</td><td><b>Mongoose</b></td></tr>"
+        "<tr><td align=right>Path:</td><td><b>Teetotaler</b></td></tr>";
     struct Case {
         std::string rows;
         std::optional<std::pair<int, int>> days;  // total, this run

@@ -1,10 +1,10 @@
 #include "state/server_settings.h"
 
 #include <gtest/gtest.h>
-
-#include <functional>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
+
+#include <functional>
 
 #include "base/failure.h"
 #include "base/literal.h"
@@ -70,23 +70,45 @@ TEST(ServerSettings, ACopyIsAppliedAsFarAsItMatchesTheSession) {
         std::vector<std::string> labels;
         std::string console;
     } cases[] = {
-        {"same day", {}, 500, {"account", "skills", "ascension flags", "day flags"},
-         "loading character state\nloading ascension state\nloading day state\n"},
-        {"made at more turns", {}, 499, {"account", "skills", "ascension flags", "day flags"},
-         "loading character state\nloading ascension state\nloading day state\n"},
-        {"old copy", {}, 501, {"Nothing"}, "server settings are old\n"},
-        {"no timestamp", [](JsonDocument& copy) { copy.RemoveMember("timestamp"); }, 500, {"Nothing"},
-         "no turnsplayed timestamp for server settings\n"},
-        {"another character", setString("character", "name", "bob"), 500, {"Nothing"},
-         "loading character state\n"},
-        {"ascension with a leading zero", setString("ascension", "ascension", "012"), 500,
+        {"same day",
+         {},
+         500,
          {"account", "skills", "ascension flags", "day flags"},
          "loading character state\nloading ascension state\nloading day state\n"},
-        {"another ascension", setString("ascension", "ascension", "11"), 500, {"account", "skills"},
+        {"made at more turns",
+         {},
+         499,
+         {"account", "skills", "ascension flags", "day flags"},
+         "loading character state\nloading ascension state\nloading day state\n"},
+        {"old copy", {}, 501, {"Nothing"}, "server settings are old\n"},
+        {"no timestamp",
+         [](JsonDocument& copy) { copy.RemoveMember("timestamp"); },
+         500,
+         {"Nothing"},
+         "no turnsplayed timestamp for server settings\n"},
+        {"another character",
+         setString("character", "name", "bob"),
+         500,
+         {"Nothing"},
+         "loading character state\n"},
+        {"ascension with a leading zero",
+         setString("ascension", "ascension", "012"),
+         500,
+         {"account", "skills", "ascension flags", "day flags"},
+         "loading character state\nloading ascension state\nloading day state\n"},
+        {"another ascension",
+         setString("ascension", "ascension", "11"),
+         500,
+         {"account", "skills"},
          "loading character state\nloading ascension state\n"},
-        {"ascension not a number", setString("ascension", "ascension", "twelve"), 500, {"account", "skills"},
+        {"ascension not a number",
+         setString("ascension", "ascension", "twelve"),
+         500,
+         {"account", "skills"},
          "loading character state\nloading ascension state\n"},
-        {"day with a leading zero", setString("day", "ascension-day", "012-3"), 500,
+        {"day with a leading zero",
+         setString("day", "ascension-day", "012-3"),
+         500,
          {"account", "skills", "ascension flags"},
          "loading character state\nloading ascension state\nloading day state\n"},
     };
@@ -122,7 +144,8 @@ TEST(ServerSettings, AFailingLoadLeavesTheStateAsItWas) {
         R"({"timestamp":{"turnsplayed":"500"}})",  // no character
         R"({"timestamp":{"turnsplayed":"500"},"character":{"name":"Bob"}})",
         R"({"timestamp":{"turnsplayed":"500"},"character":{"name":"Bob","state":"fromList [(\"a\""}})",
-        R"({"timestamp":{"turnsplayed":"500"},"character":{"name":"Bob","state":"fromList []"}})",  // no ascension
+        R"({"timestamp":{"turnsplayed":"500"},"character":{"name":"Bob","state":"fromList []"}})",  // no
+                                                                                                    // ascension
         R"({"timestamp":{"turnsplayed":"500"},"character":{"name":"Bob","state":"fromList []"},)"
         R"("ascension":{"ascension":"12","state":"fromList []"},"day":{"ascension-day":"12-3","state":"x"}})",
         R"(["not", "an", "object"])",

@@ -29,7 +29,8 @@ void playBob(FakeGame& game) {
 // The console lines that the preparation printed, in order.
 std::vector<std::string> databaseLines(const std::string& console) {
     std::vector<std::string> lines;
-    for (std::size_t start = 0, end; (end = console.find('\n', start)) != std::string::npos; start = end + 1) {
+    for (std::size_t start = 0, end; (end = console.find('\n', start)) != std::string::npos;
+         start = end + 1) {
         std::string line = console.substr(start, end - start);
         if (line.starts_with("DB:") || line.starts_with("db ")) lines.push_back(line);
     }
@@ -109,7 +110,8 @@ TEST(StateDatabase, AnUnreadableAscensionFailsThePreparationButNotTheLoad) {
     ScratchFolder scratch;
     FakeGame game;
     storeSessionRows({{"character", "Bob"}, {"ascension number", "12a"}, {"day", "3"}});
-    writeStateFile("session-" + bobSession + ".state", {{"character", "Bob"}, {"ascension number", "12"}, {"day", "3"}});
+    writeStateFile("session-" + bobSession + ".state",
+                   {{"character", "Bob"}, {"ascension number", "12"}, {"day", "3"}});
     StateDatabases databases;
     testing::internal::CaptureStdout();
     StateHolder state = loadStoredState(game.request(bobCookie, "Bob", databases.withStateDb()));

@@ -54,7 +54,12 @@ TEST(StateFiles, ReadsOneMapFollowedByAtMostOneLineBreak) {
 
 TEST(StateFiles, WrittenMapReadsBackEqualAndEndsInOneCrLf) {
     ScratchFolder scratch;
-    StateMap entries{{"quote\"and\\slash", "line\nbreak"}, {"bytes", std::string("\xc8" "5\x0e" "H\x00", 5)}, {"", ""}};
+    StateMap entries{{"quote\"and\\slash", "line\nbreak"},
+                     {"bytes", std::string("\xc8"
+                                           "5\x0e"
+                                           "H\x00",
+                                           5)},
+                     {"", ""}};
     writeStateFile("char-Bob.state", entries);
     std::string bytes = scratch.readStateBytes("char-Bob.state");
     EXPECT_TRUE(bytes.ends_with("\r\n"));

@@ -45,7 +45,8 @@ void ScratchFolder::writeStateBytes(std::string_view name, std::string_view byte
 std::vector<std::string> ScratchFolder::stateFiles() const {
     std::vector<std::string> names;
     if (!fs::exists(base_ / "state")) return names;
-    for (const auto& entry : fs::directory_iterator(base_ / "state")) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(base_ / "state"))
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -84,7 +85,9 @@ FetchResult FakeGame::fetch(const Uri& uri) {
 RefType FakeGame::request(std::optional<std::string> cookie, std::optional<std::string> characterName,
                           DatabaseActionFn withStateDb) {
     RefType ref;
-    FetchPageFn fetch = [this](const RefType&, const Uri& uri, const OptionalForm&) { return this->fetch(uri); };
+    FetchPageFn fetch = [this](const RefType&, const Uri& uri, const OptionalForm&) {
+        return this->fetch(uri);
+    };
     ref.fetchPage = fetch;
     ref.fetchPageDirect = fetch;
     ref.getApiStatus = [this](const RefType&) {
@@ -114,21 +117,25 @@ std::string charsheetPage(std::optional<std::string> ascensions, std::string_vie
                           std::string_view dayThisRun) {
     std::string page = "<html><body><table>";
     if (ascensions)
-        page += "<tr><td align=right><a href=\"ascensionhistory.php\">Ascensions:</a></td><td><b>" + *ascensions +
-                "</b></td></tr>";
+        page += "<tr><td align=right><a href=\"ascensionhistory.php\">Ascensions:</a></td><td><b>" +
+                *ascensions + "</b></td></tr>";
     page += "<tr><td align=right>Days Played (total):</td><td><b>" + std::string(dayTotal) + "</b></td></tr>";
-    page += "<tr><td align=right>Days Played (this run):</td><td><b>" + std::string(dayThisRun) + "</b></td></tr>";
+    page += "<tr><td align=right>Days Played (this run):</td><td><b>" + std::string(dayThisRun) +
+            "</b></td></tr>";
     page += "<tr><td align=right>Sign:</td><td><b>The Wombat</b></td></tr>";
     page += "</table></body></html>";
     return page;
 }
 
-DatabaseActionFn StateDatabases::withStateDb() { return makeWithStateDb(writers.queues().queueStateDatabaseAction); }
+DatabaseActionFn StateDatabases::withStateDb() {
+    return makeWithStateDb(writers.queues().queueStateDatabaseAction);
+}
 
 std::unique_ptr<Database> openStateDatabase(std::string_view character) {
     const char* base = std::getenv("QUILLGATE_DIRECTORY");
     std::filesystem::create_directories(std::string(base) + "/state");
-    return Database::open(std::string(base) + "/state/character-" + std::string(character) + ".state.sqlite3");
+    return Database::open(std::string(base) + "/state/character-" + std::string(character) +
+                          ".state.sqlite3");
 }
 
 std::vector<std::string> stateTables(std::string_view character) {

@@ -18,7 +18,7 @@ namespace qg::test {
 
 // A fresh base folder, set as QUILLGATE_DIRECTORY while it lives.
 class ScratchFolder {
-public:
+  public:
     ScratchFolder();
     ~ScratchFolder();
     ScratchFolder(const ScratchFolder&) = delete;
@@ -31,7 +31,7 @@ public:
     // The names of the files in the state folder, in order.
     std::vector<std::string> stateFiles() const;
 
-private:
+  private:
     std::filesystem::path base_;
 };
 
@@ -39,7 +39,7 @@ private:
 // as the game does for a session that is not logged in. Fetches may come from
 // any thread (the state database's writer runs some).
 class FakeGame {
-public:
+  public:
     void setPage(std::string path, std::string text);
     void setApiStatus(std::string text);
     // The addresses fetched so far, in order.
@@ -51,7 +51,7 @@ public:
     RefType request(std::optional<std::string> cookie, std::optional<std::string> characterName = "Bob",
                     DatabaseActionFn withStateDb = {});
 
-private:
+  private:
     FetchResult fetch(const Uri& uri);
 
     mutable std::mutex mutex_;

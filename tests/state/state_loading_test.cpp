@@ -30,20 +30,22 @@ TEST(StateLoading, ANewSessionIsIdentifiedFromThePaneAndTheSheet) {
     testing::internal::CaptureStdout();
     StateSets sets = loadStateFromFiles(game.request(bobCookie));
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "State file session-" + bobSession + ".state does not already exist.\n"
-              "Retrieving session data...\n"
-              "Getting pwd from charpane...\n"
-              "retrieved name=Bob\n"
-              "Retrieving day data...\n"
-              "State file daymap-Bob-1000-1234.state does not already exist.\n"
-              "retrieved asc=12 day=4\n"
-              "State file char-Bob.state does not already exist.\n"
-              "State file ascension-Bob-12.state does not already exist.\n"
-              "State file day-Bob-12-4.state does not already exist.\n");
+              "State file session-" + bobSession +
+                  ".state does not already exist.\n"
+                  "Retrieving session data...\n"
+                  "Getting pwd from charpane...\n"
+                  "retrieved name=Bob\n"
+                  "Retrieving day data...\n"
+                  "State file daymap-Bob-1000-1234.state does not already exist.\n"
+                  "retrieved asc=12 day=4\n"
+                  "State file char-Bob.state does not already exist.\n"
+                  "State file ascension-Bob-12.state does not already exist.\n"
+                  "State file day-Bob-12-4.state does not already exist.\n");
     EXPECT_EQ(sets.session,
               (StateMap{{"character", "Bob"}, {"pwd", "beef01"}, {"ascension number", "12"}, {"day", "4"}}));
     EXPECT_TRUE(sets.request.empty() && sets.character.empty() && sets.ascension.empty() && sets.day.empty());
-    EXPECT_EQ(readStateFile("daymap-Bob-1000-1234.state"), (StateMap{{"ascension number", "12"}, {"day", "4"}}));
+    EXPECT_EQ(readStateFile("daymap-Bob-1000-1234.state"),
+              (StateMap{{"ascension number", "12"}, {"day", "4"}}));
     EXPECT_EQ(game.fetched(), (std::vector<std::string>{"/charpane.php", "/charpane.php", "/charpane.php",
                                                         "/charsheet.php"}));
     EXPECT_FALSE(scratch.hasStateFile("session-" + bobSession + ".state"));  // the save writes it
@@ -65,8 +67,9 @@ TEST(StateLoading, ALaterSessionOfTheSameGameDayTakesTheDayFromTheDayMap) {
 TEST(StateLoading, ASessionThatNamesItsDayReadsFiveFilesAndFetchesNothing) {
     ScratchFolder scratch;
     FakeGame game;
-    writeStateFile("session-" + bobSession + ".state",
-                   {{"character", "Bob"}, {"ascension number", "012"}, {"day", "3"}, {"pwd", "p"}, {"x", "y"}});
+    writeStateFile(
+        "session-" + bobSession + ".state",
+        {{"character", "Bob"}, {"ascension number", "012"}, {"day", "3"}, {"pwd", "p"}, {"x", "y"}});
     writeStateFile("char-Bob.state", {{"c", "1"}});
     writeStateFile("ascension-Bob-012.state", {{"a", "2"}});  // the texts are used unchanged
     writeStateFile("day-Bob-012-3.state", {{"d", "3"}});

@@ -134,10 +134,14 @@ TEST(StateSaving, ASessionSetThatCannotNameAFileStopsTheSaveThereAndQueuesNoRows
         std::vector<std::string> files;
     } cases[] = {
         {"no character", [](StateSets& s) { s.session.erase("character"); }, {sessionFile}},
-        {"no ascension", [](StateSets& s) { s.session.erase("ascension number"); }, {"char-Bob.state", sessionFile}},
-        {"ascension 12a", [](StateSets& s) { s.session["ascension number"] = "12a"; },
+        {"no ascension",
+         [](StateSets& s) { s.session.erase("ascension number"); },
          {"char-Bob.state", sessionFile}},
-        {"day x", [](StateSets& s) { s.session["day"] = "x"; },
+        {"ascension 12a",
+         [](StateSets& s) { s.session["ascension number"] = "12a"; },
+         {"char-Bob.state", sessionFile}},
+        {"day x",
+         [](StateSets& s) { s.session["day"] = "x"; },
          {"ascension-Bob-12.state", "char-Bob.state", sessionFile}},
     };
     for (const Case& c : cases) {
