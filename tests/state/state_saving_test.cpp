@@ -93,6 +93,17 @@ TEST(StateSaving, RemovedEntriesLeaveTheFilesButStayInTheTables) {
     EXPECT_EQ(tableRows("day_12_3"), "fight.round=2;");
 }
 
+TEST(StateSaving, ANegativeNumberStillNamesItsTable) {
+    ScratchFolder scratch;
+    FakeGame game;
+    StateDatabases databases;
+    saveState(withState(game, databases, bobsSets("-1", "2")));
+    databases.finish();
+    EXPECT_TRUE(scratch.hasStateFile("day-Bob--1-2.state"));
+    EXPECT_EQ(tableRows("\"ascension_-1\""), "path=none;");
+    EXPECT_EQ(tableRows("\"day_-1_2\""), "fight.round=2;");
+}
+
 TEST(StateSaving, ASaveWhoseRowFailsStoresNoneOfItsRowsAndLaterSavesGoOn) {
     ScratchFolder scratch;
     FakeGame game;
