@@ -27,7 +27,8 @@ int callAtPath(lua_State* state) {
 
 void pushCallAtPath(lua_State* state, const std::string& path, int arguments) {
     if (globalPathParts(path).empty()) throw Failure("the global path \"" + path + "\" names no variable");
-    if (!lua_checkstack(state, arguments + 2)) throw Failure("the Lua stack has no room for a call of " + path);
+    if (!lua_checkstack(state, arguments + 2))
+        throw Failure("the Lua stack has no room for a call of " + path);
     lua_pushcclosure(state, callAtPath, 0);
     lua_pushlstring(state, path.data(), path.size());
 }

@@ -1,11 +1,10 @@
 #include "lua/chunks.h"
 
-#include <lua.hpp>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <lua.hpp>
 #include <memory>
 #include <string_view>
 
@@ -73,7 +72,9 @@ int loadchunk(lua_State* state, const std::string& text, const std::string& chun
     return lua_load(state, readChunk, &reader, chunkName.c_str());
 }
 
-int loadfile(lua_State* state, const std::string& path) { return loadchunk(state, readWholeFile(path), path); }
+int loadfile(lua_State* state, const std::string& path) {
+    return loadchunk(state, readWholeFile(path), path);
+}
 
 std::string dump(lua_State* state) {
     DumpWriter writer;

@@ -6,8 +6,12 @@
 
 namespace qg::lua {
 
-void getglobal(lua_State* state, const std::string& name) { lua_getfield(state, LUA_GLOBALSINDEX, name.c_str()); }
-void setglobal(lua_State* state, const std::string& name) { lua_setfield(state, LUA_GLOBALSINDEX, name.c_str()); }
+void getglobal(lua_State* state, const std::string& name) {
+    lua_getfield(state, LUA_GLOBALSINDEX, name.c_str());
+}
+void setglobal(lua_State* state, const std::string& name) {
+    lua_setfield(state, LUA_GLOBALSINDEX, name.c_str());
+}
 
 void register_(lua_State* state, const std::string& name, CFunction function) {
     lua_pushcclosure(state, function, 0);

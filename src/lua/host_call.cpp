@@ -1,7 +1,6 @@
 #include "lua/host_call.h"
 
 #include <lua.hpp>
-
 #include <optional>
 #include <string>
 

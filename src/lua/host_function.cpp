@@ -1,7 +1,6 @@
 #include "lua/host_function.h"
 
 #include <lua.hpp>
-
 #include <memory>
 
 #include "lua/host_call.h"
@@ -21,7 +20,8 @@ struct Handle {
 // The block of the host-function userdata at the absolute index, or null for any
 // other value (another library's userdata with the same block size included).
 Handle** handleSlot(lua_State* state, int index) {
-    if (lua_type(state, index) != LUA_TUSERDATA || lua_objlen(state, index) != sizeof(Handle*)) return nullptr;
+    if (lua_type(state, index) != LUA_TUSERDATA || lua_objlen(state, index) != sizeof(Handle*))
+        return nullptr;
     if (!lua_getmetatable(state, index)) return nullptr;
     lua_pushstring(state, metatableName);
     lua_rawget(state, LUA_REGISTRYINDEX);
@@ -76,7 +76,8 @@ int argumentErrorEntry(lua_State* state) {
 }  // namespace
 
 void pushrawfunction(lua_State* state, RawHostFunction function) {
-    auto handle = std::make_unique<Handle>(Handle{std::make_shared<const RawHostFunction>(std::move(function))});
+    auto handle =
+        std::make_unique<Handle>(Handle{std::make_shared<const RawHostFunction>(std::move(function))});
     // The block is empty until the metatable is set, so a Lua error on the way
     // leaves nothing that would need its finalizer.
     auto** block = static_cast<Handle**>(lua_newuserdata(state, sizeof(Handle*)));

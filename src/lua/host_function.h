@@ -58,7 +58,7 @@ struct LuaImport<R(Args...)> {
         return raiseArgumentError(state, argument, message);
     }
 
-private:
+  private:
     template <std::size_t I>
     using Arg = std::decay_t<std::tuple_element_t<I, std::tuple<Args...>>>;
 
@@ -74,7 +74,8 @@ private:
              ...));
         if (bad != 0) {
             return importArgError(
-                bad, typename_(state, expected) + " expected, got " + typename_(state, ltype(state, bad)), state);
+                bad, typename_(state, expected) + " expected, got " + typename_(state, ltype(state, bad)),
+                state);
         }
         if constexpr (std::is_void_v<R>) {
             function(std::move(*std::get<I>(values))...);

@@ -3,7 +3,7 @@
 // places where Lua wants a C function rather than a value: lua_cpcall, a
 // metatable's field set by hand, a closure's body. An entry follows the rule of
 // host-function userdata: a negative count or an escaping std::exception raises
-// a Lua error. Entries come from a fixed set of kNativeEntries, shared by all
+// a Lua error. Entries come from a fixed set of nativeEntryCount, shared by all
 // states and threads; each stays valid until freecfunction gives it back. Lua
 // must not call an entry after that: until the entry is reused, such a call
 // raises a Lua error.
@@ -15,7 +15,7 @@
 
 namespace qg::lua {
 
-inline constexpr std::size_t kNativeEntries = 64;
+inline constexpr std::size_t nativeEntryCount = 64;
 
 // Fails (Failure) when every entry is in use.
 CFunction makecfunction(RawHostFunction function);
@@ -23,7 +23,8 @@ CFunction makecfunction(RawHostFunction function);
 template <class F>
 CFunction maketypedcfunction(F function) {
     std::function typed{std::move(function)};
-    return makecfunction([typed = std::move(typed)](lua_State* state) { return runtypedfunction(typed, state); });
+    return makecfunction(
+        [typed = std::move(typed)](lua_State* state) { return runtypedfunction(typed, state); });
 }
 
 // Releases the entry and the host function it held. Fails (Failure) for a

@@ -10,7 +10,9 @@ int pcall(lua_State* state, int arguments, int results, int handler) {
 
 int call(lua_State* state, int arguments, int results) { return lua_pcall(state, arguments, results, 0); }
 
-int cpcall(lua_State* state, CFunction function, void* userData) { return lua_cpcall(state, function, userData); }
+int cpcall(lua_State* state, CFunction function, void* userData) {
+    return lua_cpcall(state, function, userData);
+}
 
 void argerror(lua_State* state, int argument, const char* message) {
     luaL_argerror(state, argument, message);

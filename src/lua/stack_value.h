@@ -24,13 +24,14 @@ template <class T>
 struct StackValue;
 
 template <class T>
-concept StackType = requires { StackValue<T>::valuetype(); };
+concept StackType = requires {
+    StackValue<T>::valuetype();
+};
 
 // Both integer types (one type where the library's integer is an int). A string
-// that Lua reads as a number is accepted; a fraction is cut as the library does.
+// that Lua reads as a number is accepted; a fraction is converted as the library does.
 template <class T>
-    requires(std::same_as<T, int> || std::same_as<T, Integer>)
-struct StackValue<T> {
+requires(std::same_as<T, int> || std::same_as<T, Integer>) struct StackValue<T> {
     static void push(lua_State* state, T value) { pushinteger(state, value); }
     static std::optional<T> peek(lua_State* state, int index) {
         if (!isnumber(state, index)) return std::nullopt;

@@ -1,7 +1,6 @@
 #include "lua/state.h"
 
 #include <lua.hpp>
-
 #include <string>
 
 #include "base/failure.h"

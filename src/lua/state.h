@@ -12,7 +12,7 @@ namespace qg::lua {
 // threads made from the state belong to it and are never closed on their own. A
 // state is used by one host thread at a time.
 class LuaState {
-public:
+  public:
     LuaState() = default;
     explicit LuaState(lua_State* state) : state_(state) {}
     LuaState(LuaState&& other) noexcept : state_(other.state_) { other.state_ = nullptr; }
@@ -21,7 +21,7 @@ public:
 
     lua_State* get() const { return state_; }
 
-private:
+  private:
     lua_State* state_ = nullptr;
 };
 

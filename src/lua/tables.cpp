@@ -15,8 +15,12 @@ void rawget(lua_State* state, int index) { lua_rawget(state, index); }
 void rawset(lua_State* state, int index) { lua_rawset(state, index); }
 void rawgeti(lua_State* state, int index, int n) { lua_rawgeti(state, index, n); }
 void rawseti(lua_State* state, int index, int n) { lua_rawseti(state, index, n); }
-void getfield(lua_State* state, int index, const std::string& name) { lua_getfield(state, index, name.c_str()); }
-void setfield(lua_State* state, int index, const std::string& name) { lua_setfield(state, index, name.c_str()); }
+void getfield(lua_State* state, int index, const std::string& name) {
+    lua_getfield(state, index, name.c_str());
+}
+void setfield(lua_State* state, int index, const std::string& name) {
+    lua_setfield(state, index, name.c_str());
+}
 bool next(lua_State* state, int index) { return lua_next(state, index) != 0; }
 
 bool getmetatable(lua_State* state, int index) { return lua_getmetatable(state, index) != 0; }

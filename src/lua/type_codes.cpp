@@ -8,11 +8,12 @@
 namespace qg::lua {
 namespace {
 
-constexpr std::array<std::string_view, 10> typeNames = {
-    "TNONE", "TNIL", "TBOOLEAN", "TLIGHTUSERDATA", "TNUMBER", "TSTRING", "TTABLE", "TFUNCTION", "TUSERDATA", "TTHREAD"};
+constexpr std::array<std::string_view, 10> typeNames = {"TNONE",     "TNIL",    "TBOOLEAN", "TLIGHTUSERDATA",
+                                                        "TNUMBER",   "TSTRING", "TTABLE",   "TFUNCTION",
+                                                        "TUSERDATA", "TTHREAD"};
 
-constexpr std::array<std::string_view, 8> gcNames = {"GCSTOP",  "GCRESTART",  "GCCOLLECT",  "GCCOUNT",
-                                                     "GCCOUNTB", "GCSTEP", "GCSETPAUSE", "GCSETSTEPMUL"};
+constexpr std::array<std::string_view, 8> gcNames = {"GCSTOP",   "GCRESTART", "GCCOLLECT",  "GCCOUNT",
+                                                     "GCCOUNTB", "GCSTEP",    "GCSETPAUSE", "GCSETSTEPMUL"};
 
 }  // namespace
 

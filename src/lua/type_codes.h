@@ -6,7 +6,18 @@
 namespace qg::lua {
 
 // Declaration order gives the code: the first member is -1.
-enum class LUATYPE { TNONE, TNIL, TBOOLEAN, TLIGHTUSERDATA, TNUMBER, TSTRING, TTABLE, TFUNCTION, TUSERDATA, TTHREAD };
+enum class LUATYPE {
+    TNONE,
+    TNIL,
+    TBOOLEAN,
+    TLIGHTUSERDATA,
+    TNUMBER,
+    TSTRING,
+    TTABLE,
+    TFUNCTION,
+    TUSERDATA,
+    TTHREAD
+};
 
 // Declaration order gives the code, from 0.
 enum class GCCONTROL { GCSTOP, GCRESTART, GCCOLLECT, GCCOUNT, GCCOUNTB, GCSTEP, GCSETPAUSE, GCSETSTEPMUL };

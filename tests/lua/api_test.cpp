@@ -1,7 +1,7 @@
 // The single-call operations and the few made of two or three calls.
 #include <gtest/gtest.h>
-#include <lua.hpp>
 
+#include <lua.hpp>
 #include <string>
 
 #include "base/failure.h"
@@ -76,10 +76,10 @@ TEST_F(ApiTest, TypeNamesAreLuas) {
         LUATYPE type;
         const char* name;
     };
-    const Case cases[] = {{LUATYPE::TNONE, "no value"},   {LUATYPE::TNIL, "nil"},
-                          {LUATYPE::TBOOLEAN, "boolean"}, {LUATYPE::TLIGHTUSERDATA, "userdata"},
-                          {LUATYPE::TNUMBER, "number"},   {LUATYPE::TSTRING, "string"},
-                          {LUATYPE::TTABLE, "table"},     {LUATYPE::TFUNCTION, "function"},
+    const Case cases[] = {{LUATYPE::TNONE, "no value"},     {LUATYPE::TNIL, "nil"},
+                          {LUATYPE::TBOOLEAN, "boolean"},   {LUATYPE::TLIGHTUSERDATA, "userdata"},
+                          {LUATYPE::TNUMBER, "number"},     {LUATYPE::TSTRING, "string"},
+                          {LUATYPE::TTABLE, "table"},       {LUATYPE::TFUNCTION, "function"},
                           {LUATYPE::TUSERDATA, "userdata"}, {LUATYPE::TTHREAD, "thread"}};
     for (const Case& c : cases) EXPECT_EQ(typename_(L, c.type), c.name);
 }
@@ -244,11 +244,7 @@ TEST_F(ApiTest, RegisterAndCpcallRunNativeEntries) {
 
 TEST_F(ApiTest, ArgerrorInsideAProtectedCallGivesLuasMessage) {
     EXPECT_EQ(cpcall(
-                  L,
-                  [](lua_State* state) -> int {
-                      argerror(state, 2, "text expected");
-                  },
-                  nullptr),
+                  L, [](lua_State* state) -> int { argerror(state, 2, "text expected"); }, nullptr),
               2);
     EXPECT_EQ(tostring(L, -1), "bad argument #2 to '?' (text expected)");
 }

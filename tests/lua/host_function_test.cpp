@@ -81,7 +81,8 @@ TEST_F(HostFunctionTest, ANothingResultIsExactlyOneNil) {
 }
 
 TEST_F(HostFunctionTest, AFailureBecomesALuaErrorThatPcallCatches) {
-    registertypedfunction(L, "refuse", [](std::string what) -> std::string { throw UserError("no " + what); });
+    registertypedfunction(L, "refuse",
+                          [](std::string what) -> std::string { throw UserError("no " + what); });
     run("local ok, message = pcall(refuse, 'way') return ok, message, 'went on'");
     EXPECT_FALSE(toboolean(L, 1));
     EXPECT_EQ(tostring(L, 2), "user error (no way)");

@@ -10,7 +10,7 @@
 namespace qg::lua::testing {
 
 class LuaTest : public ::testing::Test {
-protected:
+  protected:
     LuaTest() { openlibs(L); }
 
     // Runs the chunk in protected mode, its results left on the stack; the test

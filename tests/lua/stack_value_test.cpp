@@ -56,9 +56,9 @@ TEST_F(StackValueTest, ANumberReadAsTextBecomesAStringInItsSlot) {
 }
 
 TEST_F(StackValueTest, NumbersAreReadAsTheLibraryConvertsThem) {
-    StackValue<Number>::push(L, 2.75);
+    StackValue<Number>::push(L, 2.25);
     pushstring(L, " 0x10 ");
-    EXPECT_EQ(StackValue<Number>::peek(L, 1), 2.75);
+    EXPECT_EQ(StackValue<Number>::peek(L, 1), 2.25);
     EXPECT_EQ(StackValue<Integer>::peek(L, 1), 2);
     EXPECT_EQ(StackValue<int>::peek(L, 2), 16);
     EXPECT_EQ(gettop(L), 2);

@@ -1,6 +1,7 @@
 #include "lua/type_codes.h"
 
 #include <gtest/gtest.h>
+
 #include <lua.hpp>
 
 #include "base/failure.h"
