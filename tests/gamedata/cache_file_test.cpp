@@ -1,0 +1,49 @@
+#include "gamedata/cache_file.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "platform/scratch_folder.h"
+
+namespace qg {
+namespace {
+
+std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(CacheFile, IsReplacedByExactlyTheTextWithNothingLeftBehind) {
+    test::ScratchFolder folder;
+    test::writeFileBytes(folder / "items", "old list, a longer text than the new one\r\n");
+    replaceCacheFile(folder.path(), "items", "[\"a\"]");
+    EXPECT_EQ(test::readFileBytes(folder / "items"), "[\"a\"]");
+    replaceCacheFile(folder.path(), "recipes", std::string("\0\r\n\xFF", 4));
+    EXPECT_EQ(test::readFileBytes(folder / "recipes"), std::string("\0\r\n\xFF", 4));
+    EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"items", "recipes"}));
+}
+
+TEST(CacheFile, AFailedReplacementLeavesTheTargetAndNoTemporaryFile) {
+    test::ScratchFolder folder;
+    std::filesystem::create_directories(folder / "items/inside");
+    EXPECT_ANY_THROW(replaceCacheFile(folder.path(), "items", "[]"));
+    EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"items"});
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "items/inside"));
+    EXPECT_ANY_THROW(replaceCacheFile(folder / "missing", "items", "[]"));
+}
+
+TEST(CacheFile, ReadsAWholeFileOrNothingWhenThereIsNone) {
+    test::ScratchFolder folder;
+    EXPECT_EQ(readFileIfPresent(folder / "last_update"), std::nullopt);
+    std::string big(100000, 'x');
+    test::writeFileBytes(folder / "last_update", big);
+    EXPECT_EQ(readFileIfPresent(folder / "last_update"), big);
+    EXPECT_ANY_THROW(readFileIfPresent(folder.path()));
+}
+
+}  // namespace
+}  // namespace qg
