@@ -14,6 +14,7 @@
 
 #include "base/time.h"
 #include "logs/log_runner.h"
+#include "platform/platform.h"
 #include "session/ref_type.h"
 
 namespace qg::testing {
@@ -22,7 +23,7 @@ inline std::filesystem::path scratchFolder(std::string_view purpose) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     auto folder = std::filesystem::temp_directory_path() /
                   (std::string("qg-") + std::string(purpose) + "-" + info->test_suite_name() + "-" + info->name() +
-                   "-" + std::to_string(::getpid()));
+                   "-" + std::to_string(platform::processId()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder;
