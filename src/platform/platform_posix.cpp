@@ -81,9 +81,17 @@ std::optional<std::string> findProgram(std::string_view name) {
 // calls the handler once. Ends with the process, after the handler has returned.
 class InterruptWatcher {
   public:
-    static InterruptWatcher& instance() {
-        static InterruptWatcher watcher;
-        return watcher;
+    // The handler is in place before the first signal can arrive.
+    explicit InterruptWatcher(std::function<void()> handler) : handler_(std::move(handler)) {
+        if (::pipe2(pipe_, O_CLOEXEC) != 0) failWithErrno("cannot create the interrupt pipe");
+        ::fcntl(pipe_[1], F_SETFL, O_NONBLOCK);
+        writeEnd = pipe_[1];
+        thread_ = std::thread([this] { watch(); });
+        struct sigaction action {};
+        action.sa_handler = &onSignal;
+        action.sa_flags = SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        for (int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
     }
 
     void setHandler(std::function<void()> handler) {
@@ -103,18 +111,6 @@ class InterruptWatcher {
     static constexpr char interruptByte = 'i';
     static constexpr char stopByte = 's';
     static inline volatile sig_atomic_t writeEnd = -1;
-
-    InterruptWatcher() {
-        if (::pipe2(pipe_, O_CLOEXEC) != 0) failWithErrno("cannot create the interrupt pipe");
-        ::fcntl(pipe_[1], F_SETFL, O_NONBLOCK);
-        writeEnd = pipe_[1];
-        thread_ = std::thread([this] { watch(); });
-        struct sigaction action {};
-        action.sa_handler = &onSignal;
-        action.sa_flags = SA_RESTART;
-        sigemptyset(&action.sa_mask);
-        for (int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
-    }
 
     static void notify(char byte) {
         const int savedErrno = errno;
@@ -140,9 +136,9 @@ class InterruptWatcher {
         if (handler) handler();
     }
 
-    int pipe_[2]{-1, -1};
     std::mutex mutex_;
     std::function<void()> handler_;
+    int pipe_[2]{-1, -1};
     std::thread thread_;
 };
 
@@ -242,7 +238,8 @@ ZoneInfo localZoneAt(std::time_t moment) {
 }
 
 void onInterrupt(std::function<void()> handler) {
-    InterruptWatcher::instance().setHandler(std::move(handler));
+    static InterruptWatcher watcher(handler);
+    watcher.setHandler(std::move(handler));
 }
 
 }  // namespace qg::platform
