@@ -62,5 +62,6 @@ ConnectionChannelPtr openConnectionChannel(const std::string& serverAddress, Cha
 
 // A connection to the host and port (80 when none) of an absolute http address.
 TcpStream openTCPConnection(const std::string& serverAddress, StreamLimits limits = {});
+TcpStream openTCPConnection(const Uri& address, StreamLimits limits = {});
 
 }  // namespace qg

@@ -23,10 +23,11 @@ struct StreamLimits {
 };
 
 // A failure of the socket while reading or writing. The kind tells a peer that
-// closed or reset the connection apart from a time limit and everything else.
+// closed or reset the connection apart from a time limit, a line too long, and
+// everything else.
 class StreamFailure : public Failure {
 public:
-    enum class Kind { closed, reset, timeout, other };
+    enum class Kind { closed, reset, timeout, tooLong, other };
     StreamFailure(Kind kind, const std::string& text) : Failure(text), kind_(kind) {}
     Kind kind() const { return kind_; }
 
@@ -42,7 +43,7 @@ public:
 
     // The bytes up to and including the next line feed; at the end of the input
     // the bytes before it, or nothing when none are left. A line that grows past
-    // maxLength without a line feed is a Failure.
+    // maxLength without a line feed is a StreamFailure of kind tooLong.
     std::optional<std::string> readLine(std::size_t maxLength);
     // Appends up to count bytes to out, fewer only when the input ends first;
     // gives the number appended. Memory grows with what arrives, not with count.

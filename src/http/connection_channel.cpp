@@ -1,0 +1,239 @@
+#include "http/connection_channel.h"
+
+#include <atomic>
+#include <charconv>
+#include <cstdint>
+#include <deque>
+#include <list>
+#include <mutex>
+
+#include "base/console.h"
+#include "base/environment.h"
+#include "base/literal.h"
+#include "http/server_exchange.h"
+
+namespace qg {
+namespace {
+
+using Steady = std::chrono::steady_clock;
+using StreamBox = ReplyBox<std::shared_ptr<TcpStream>>;
+
+// A connection being opened, or opened, ahead of the request that will use it.
+struct PoolEntry {
+    std::uint64_t serial = 0;
+    Steady::time_point started;
+    std::shared_ptr<StreamBox> box;
+};
+
+struct Opener {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+};
+
+// The wait that QUILLGATE_FAKE_LATENCY asks for after every answer, if any.
+std::optional<std::chrono::milliseconds> fakeLatency() {
+    auto value = getEnvironmentSetting("QUILLGATE_FAKE_LATENCY");
+    if (!value) return std::nullopt;
+    auto ms = readAsMaybe<std::int64_t>(*value);
+    if (!ms) throw Failure("QUILLGATE_FAKE_LATENCY is not a whole number of milliseconds: " + printed(*value));
+    return std::chrono::milliseconds{*ms};
+}
+
+}  // namespace
+
+struct ConnectionChannel::State {
+    State(std::string address, ChannelSettings settings)
+        : address(std::move(address)), settings(std::move(settings)) {}
+
+    const std::string address;
+    const ChannelSettings settings;
+    Channel<ChannelEntry> queue;
+    std::atomic<bool> stopping{false};
+
+    std::mutex poolMutex;  // guards pool, nextSerial and openers
+    std::deque<PoolEntry> pool;
+    std::uint64_t nextSerial = 0;
+    std::list<Opener> openers;
+
+    std::mutex inUseMutex;  // guards inUse: the stream a request is being exchanged on
+    TcpStream* inUse = nullptr;
+
+    std::thread worker;
+
+    // With poolMutex held. Starts the opening thread and gives the entry at once.
+    PoolEntry openEntry() {
+        std::erase_if(openers, [](Opener& o) {
+            if (!*o.done) return false;
+            o.thread.join();
+            return true;
+        });
+        auto box = std::make_shared<StreamBox>();
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        PoolEntry entry{nextSerial++, settings.clock(), box};
+        std::thread thread([address = address, limits = settings.limits, box, done] {
+            try {
+                box->fill(std::make_shared<TcpStream>(openTCPConnection(address, limits)));
+            } catch (...) {
+                box->fail(std::current_exception());
+            }
+            *done = true;
+        });
+        openers.push_back({std::move(thread), done});
+        return entry;
+    }
+
+    // With poolMutex held.
+    void topUp() {
+        while (pool.size() < settings.poolSize) pool.push_back(openEntry());
+    }
+
+    // The oldest entry young enough to use, or a new one when none is left;
+    // the pool is topped up again either way.
+    PoolEntry chooseEntry() {
+        std::lock_guard lock(poolMutex);
+        std::optional<PoolEntry> chosen;
+        while (!pool.empty() && !chosen) {
+            PoolEntry entry = std::move(pool.front());
+            pool.pop_front();
+            if (settings.clock() - entry.started <= settings.ageLimit) chosen = std::move(entry);
+        }
+        if (!chosen) chosen = openEntry();
+        topUp();
+        return std::move(*chosen);
+    }
+
+    // A connection fit to carry a request. Failed openings are printed and
+    // counted; a connection found closed before use is dropped like an aged one,
+    // and counted unless it was already waiting when the request came.
+    std::shared_ptr<TcpStream> takeConnection() {
+        std::uint64_t arrival = [&] {
+            std::lock_guard lock(poolMutex);
+            return nextSerial;
+        }();
+        for (int attempts = 1;; ++attempts) {
+            PoolEntry entry = chooseEntry();
+            try {
+                std::shared_ptr<TcpStream> stream = entry.box->wait();
+                if (stream->isIdle()) return stream;
+            } catch (const std::exception& e) {
+                consoleLine("connection error: " + failureText(e));
+                if (attempts >= settings.attemptLimit) throw;
+                continue;
+            }
+            if (entry.serial < arrival) --attempts;
+            else if (attempts >= settings.attemptLimit)
+                throw Failure("the server closed every new connection before a request could be sent on it");
+        }
+    }
+
+    // The exchange on a stream that the destructor may interrupt.
+    ReadResult<Response> exchange(TcpStream& stream, const Request& request) {
+        {
+            std::lock_guard lock(inUseMutex);
+            inUse = &stream;
+        }
+        struct Clear {
+            State& s;
+            ~Clear() {
+                std::lock_guard lock(s.inUseMutex);
+                s.inUse = nullptr;
+            }
+        } clear{*this};
+        stream.write(printRequestHead(request), request.body);
+        return readResponse(stream, request, BodyRule::asArrived);
+    }
+
+    ExchangeResult serve(const ExchangeTarget& target) {
+        if (stopping) throw Failure("the connection channel was closed");
+        std::shared_ptr<TcpStream> stream = takeConnection();
+        ReadResult<Response> answer = exchange(*stream, target.request);
+        stream->close();
+        if (auto* failure = std::get_if<ReadFailure>(&answer))
+            throw Failure("the server's answer could not be read: " + printReadFailure(*failure));
+        if (auto wait = fakeLatency()) {
+            consoleLine("TESTING: Adding fake network latency (" + std::to_string(wait->count()) + " ms).");
+            settings.pause(*wait);
+        }
+        return {target.uri, std::move(std::get<Response>(answer))};
+    }
+
+    void work() {
+        for (;;) {
+            try {
+                std::optional<ChannelEntry> entry = queue.take();
+                if (!entry) return;
+                std::shared_ptr<ExchangeResult> result;
+                try {
+                    result = std::make_shared<ExchangeResult>(serve(entry->target));
+                } catch (...) {
+                    entry->reply->fail(std::current_exception());
+                    continue;
+                }
+                entry->reply->fill(std::move(result));
+            } catch (const std::exception& e) {
+                consoleLine("connchan error: " + failureText(e));
+            }
+        }
+    }
+};
+
+ConnectionChannel::ConnectionChannel(std::string serverAddress, ChannelSettings settings)
+    : state_(std::make_unique<State>(std::move(serverAddress), std::move(settings))) {
+    {
+        std::lock_guard lock(state_->poolMutex);
+        state_->topUp();
+    }
+    state_->worker = std::thread([s = state_.get()] { s->work(); });
+}
+
+ConnectionChannel::~ConnectionChannel() {
+    State& s = *state_;
+    s.stopping = true;
+    s.queue.close();
+    {
+        std::lock_guard lock(s.inUseMutex);
+        if (s.inUse) s.inUse->interrupt();
+    }
+    s.worker.join();
+    std::list<Opener> openers;
+    {
+        std::lock_guard lock(s.poolMutex);
+        openers = std::move(s.openers);
+    }
+    for (Opener& o : openers) o.thread.join();
+}
+
+void ConnectionChannel::submit(ChannelEntry entry) { state_->queue.put(std::move(entry)); }
+
+ConnectionChannelPtr openConnectionChannel(const std::string& serverAddress, ChannelSettings settings) {
+    return std::make_shared<ConnectionChannel>(serverAddress, std::move(settings));
+}
+
+TcpStream openTCPConnection(const std::string& serverAddress, StreamLimits limits) {
+    auto uri = Uri::parseAbsolute(serverAddress);
+    if (!uri) throw Failure("the server address " + printed(serverAddress) + " is not an absolute address");
+    return openTCPConnection(*uri, limits);
+}
+
+TcpStream openTCPConnection(const Uri& address, StreamLimits limits) {
+    requireHttpScheme(address);
+    std::string host = address.host();
+    if (!address.authority || host.empty())
+        throw Failure("the server address " + printed(address) + " names no host to connect to");
+    std::uint16_t port = 80;
+    if (auto digits = address.port(); digits && !digits->empty()) {
+        auto [end, error] = std::from_chars(digits->data(), digits->data() + digits->size(), port);
+        if (error != std::errc() || end != digits->data() + digits->size() || port == 0)
+            throw Failure("the server address " + printed(address) + " has a port that is not 1 to 65535");
+    }
+    return connectTcp(host, port, limits);
+}
+
+ExchangeResult requestViaConnchan(ConnectionChannel& channel, ExchangeTarget target) {
+    requireHttpScheme(target.uri);
+    auto reply = std::make_shared<ReplyBox<std::shared_ptr<ExchangeResult>>>();
+    channel.submit({std::move(target), reply});
+    return std::move(*reply->wait());
+}
+
+}  // namespace qg

@@ -1,0 +1,153 @@
+// Reading a server's answer: the head line by line, then the body as the
+// status code and the headers say (Content-Length, chunked, or to the close).
+#include <cctype>
+#include <cstdint>
+#include <span>
+
+#include "base/console.h"
+#include "base/literal.h"
+#include "http/header_lines.h"
+#include "http/server_exchange.h"
+
+namespace qg {
+namespace {
+
+constexpr std::size_t headLimit = 1024 * 1024;
+
+ReadFailure parseFailure(std::string text) { return {ReadFailure::Kind::parse, std::move(text)}; }
+
+[[noreturn]] void failEnded(const char* where) {
+    throw StreamFailure(StreamFailure::Kind::closed, std::string("the connection ended inside ") + where);
+}
+
+// A line up to its line feed, ending in a line feed whether or not the input did.
+std::string readHeadLine(TcpStream& stream, std::size_t maxLength, const char* where) {
+    auto line = stream.readLine(maxLength);
+    if (!line) failEnded(where);
+    if (!line->ends_with('\n')) *line += '\n';
+    return *line;
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// "HTTP/1.1 200 OK": the version, three digits, and the reason after a blank.
+std::optional<std::pair<int, std::string>> parseStatusLine(std::string_view line) {
+    if (!line.starts_with("HTTP/")) return std::nullopt;
+    std::size_t space = line.find(' ');
+    std::string_view version = line.substr(5, space == std::string_view::npos ? space : space - 5);
+    if (version.empty() || version.find_first_not_of("0123456789.") != std::string_view::npos) return std::nullopt;
+    if (space == std::string_view::npos) return std::nullopt;
+    std::string_view rest = line.substr(space + 1);
+    if (rest.size() < 3 || !isDigit(rest[0]) || !isDigit(rest[1]) || !isDigit(rest[2])) return std::nullopt;
+    if (rest.size() > 3 && rest[3] != ' ') return std::nullopt;
+    int code = (rest[0] - '0') * 100 + (rest[1] - '0') * 10 + (rest[2] - '0');
+    return std::pair{code, std::string(rest.size() > 3 ? rest.substr(4) : std::string_view{})};
+}
+
+ReadResult<Response> readHead(TcpStream& stream) {
+    std::vector<std::string> lines;
+    std::size_t used = 0;
+    try {
+        do {
+            lines.push_back(readHeadLine(stream, headLimit - used, "an answer's head"));
+            used += lines.back().size();
+        } while (lines.back() != "\r\n");
+    } catch (const StreamFailure& failure) {
+        if (failure.kind() != StreamFailure::Kind::tooLong) throw;
+        return parseFailure("parseResponseHead the answer's head is longer than " + std::to_string(headLimit) +
+                            " bytes");
+    }
+    std::string_view statusLine = withoutLineEnd(lines.front());
+    auto status = parseStatusLine(statusLine);
+    if (!status)
+        return parseFailure("parseResponseHead Response status line parse failure: " + std::string(statusLine));
+    std::vector<std::string> headerLines;
+    for (std::size_t i = 1; i + 1 < lines.size(); ++i) headerLines.emplace_back(withoutLineEnd(lines[i]));
+    return Response{status->first, std::move(status->second),
+                    parseHeaderLines(headerLines, HeaderNames::standard), {}};
+}
+
+// The leading hexadecimal digits of a chunk-size line; none gives 0.
+std::optional<std::uint64_t> chunkSize(std::string_view line) {
+    std::uint64_t size = 0;
+    for (char c : line) {
+        int digit = isDigit(c) ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+        if (digit < 0) break;
+        if (size > (UINT64_MAX >> 4)) return std::nullopt;
+        size = size * 16 + static_cast<std::uint64_t>(digit);
+    }
+    return size;
+}
+
+std::optional<ReadFailure> readChunked(TcpStream& stream, std::string& body) {
+    for (;;) {
+        std::string line = readHeadLine(stream, headLimit, "a chunked body");
+        auto size = chunkSize(line);
+        if (!size) return parseFailure("switchResponse chunk size too large: " + std::string(withoutLineEnd(line)));
+        if (*size == 0) break;
+        if (stream.read(*size, body) < *size) failEnded("a chunk");
+        readHeadLine(stream, headLimit, "a chunked body");
+    }
+    while (readHeadLine(stream, headLimit, "a chunked body's trailer") != "\r\n") {
+    }
+    return std::nullopt;
+}
+
+std::string lettersAndDigitsLowered(std::string_view text) {
+    std::string out;
+    for (char c : text)
+        if (std::isalnum(static_cast<unsigned char>(c))) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::optional<ReadFailure> readBody(TcpStream& stream, Response& answer, BodyRule rule) {
+    if (auto coding = findHeader(answer.headers, "Transfer-Encoding")) {
+        if (lettersAndDigitsLowered(*coding) != "chunked") return parseFailure("switchResponse Unknown Transfer-Encoding");
+        return readChunked(stream, answer.body);
+    }
+    if (auto length = findHeader(answer.headers, "Content-Length")) {
+        auto count = readAsMaybe<std::int64_t>(*length);
+        if (!count || *count < 0) return parseFailure("unrecognized content-length value " + *length);
+        auto expected = static_cast<std::uint64_t>(*count);
+        std::size_t got = stream.read(expected, answer.body);
+        if (got < expected && rule == BodyRule::whole)
+            return ReadFailure{ReadFailure::Kind::misc, "the body ended after " + std::to_string(got) + " of its " +
+                                                            std::to_string(expected) + " bytes"};
+        return std::nullopt;
+    }
+    consoleLine("WARNING! No content-length header!");
+    stream.readToEnd(answer.body);
+    return std::nullopt;
+}
+
+bool hasNoBody(int code, const Request& sent) {
+    return code == 101 || code == 204 || code == 205 || code == 304 || sent.method == "HEAD";
+}
+
+}  // namespace
+
+ReadResult<Response> readResponse(TcpStream& stream, const Request& sent, BodyRule rule) {
+    bool repeatAllowed = true;
+    for (;;) {
+        ReadResult<Response> head = readHead(stream);
+        auto* answer = std::get_if<Response>(&head);
+        if (!answer) return head;
+        int code = answer->status;
+        if (code < 100 || code > 599) {
+            std::string digits = printResponseHead(*answer).substr(9, 3);
+            return parseFailure("Invalid response: Response code " + digits + " not recognised");
+        }
+        if (code / 100 == 1 && code != 101) continue;
+        if (hasNoBody(code, sent)) return head;
+        if (code == 417) {
+            if (!repeatAllowed) throw Failure("the server refused the request with 417 again after it was repeated");
+            repeatAllowed = false;
+            stream.write(printRequestHead(sent), sent.body);
+            continue;
+        }
+        if (auto failure = readBody(stream, *answer, rule)) return *failure;
+        return head;
+    }
+}
+
+}  // namespace qg
