@@ -7,7 +7,8 @@ if(QUILLGATE_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(QUILLGATE_TSAN)
-  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  # GCC warns that ThreadSanitizer doesn't see Asio's fences; that is a note, not a fault of ours.
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -Wno-tsan)
   add_link_options(-fsanitize=thread)
 endif()
 
