@@ -30,7 +30,9 @@ void writeAndClose(platform::OwnedFile& file, std::string_view text, const std::
 
 }  // namespace
 
-std::string cacheFilePath(const std::string& folder, std::string_view name) { return folder + "/" + std::string(name); }
+std::string cacheFilePath(const std::string& folder, std::string_view name) {
+    return folder + "/" + std::string(name);
+}
 
 void replaceCacheFile(const std::string& folder, std::string_view name, std::string_view text) {
     std::string temporary;

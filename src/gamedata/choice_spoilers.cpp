@@ -29,7 +29,8 @@ std::vector<TextRecord> parseChoiceSpoilers(std::string_view script) {
     std::vector<TextRecord> records;
     for (std::string_view line : textSection(splitLines(script), start, end)) {
         std::vector<MatchGroups> matches = choice.matchAll(line);
-        if (matches.size() > 1) throw Failure("choice spoiler line holds several choices: " + std::string(line));
+        if (matches.size() > 1)
+            throw Failure("choice spoiler line holds several choices: " + std::string(line));
         if (matches.size() == 1)
             if (auto record = choiceRecord(matches[0])) records.push_back(std::move(*record));
     }

@@ -9,7 +9,8 @@
 namespace qg {
 
 DownloadAnswer downloadOnce(const Uri& uri) {
-    ExchangeResult result = simpleHTTP(buildServerRequest(std::string(programUserAgent), std::nullopt, uri, std::nullopt));
+    ExchangeResult result =
+        simpleHTTP(buildServerRequest(std::string(programUserAgent), std::nullopt, uri, std::nullopt));
     return {result.answer.status, std::move(result.answer.body)};
 }
 

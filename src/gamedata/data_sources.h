@@ -36,11 +36,16 @@ inline constexpr std::string_view mirrorSetting = "QUILLGATE_DATA_MIRROR";
 inline constexpr std::string_view kolmafiaFolderSetting = "QUILLGATE_DATA_KOLMAFIA_FOLDER";
 
 // A file of the KoLmafia data folder.
-constexpr DataFile kolmafiaDataFile(std::string_view name) { return {{kolmafiaFolderSetting, name}, {mirrorSetting, name}}; }
+constexpr DataFile kolmafiaDataFile(std::string_view name) {
+    return {{kolmafiaFolderSetting, name}, {mirrorSetting, name}};
+}
 
-inline constexpr DataFile kolmafiaJavaFile{{"QUILLGATE_DATA_KOLMAFIA_JAVA", ""}, {mirrorSetting, "KoLmafia.java"}};
-inline constexpr DataFile choiceSpoilersFile{{"QUILLGATE_DATA_CHOICE_SPOILERS", ""}, {mirrorSetting, "68727.user.js"}};
-inline constexpr DataFile pulverizeGroupsFile{{"QUILLGATE_DATA_PULVERIZE_GROUPS", ""}, {mirrorSetting, "67792.user.js"}};
+inline constexpr DataFile kolmafiaJavaFile{{"QUILLGATE_DATA_KOLMAFIA_JAVA", ""},
+                                           {mirrorSetting, "KoLmafia.java"}};
+inline constexpr DataFile choiceSpoilersFile{{"QUILLGATE_DATA_CHOICE_SPOILERS", ""},
+                                             {mirrorSetting, "68727.user.js"}};
+inline constexpr DataFile pulverizeGroupsFile{{"QUILLGATE_DATA_PULVERIZE_GROUPS", ""},
+                                              {mirrorSetting, "67792.user.js"}};
 inline constexpr DataFile faxbotFile{{"QUILLGATE_DATA_FAXBOT", ""}, {mirrorSetting, "faxbot.xml"}};
 
 // The address as a URI. An unset setting, or one that with the file name gives

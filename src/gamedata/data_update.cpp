@@ -28,19 +28,11 @@ using UpdateRecord = std::pair<std::string, UtcTime>;
 constexpr std::chrono::seconds updateLimit{24 * 60 * 60};
 constexpr std::chrono::seconds attemptLimit{120 * 60};
 
-struct RefreshStep {
-    const char* name;
-    void (*refresh)(const DataFileSettings&);
+// Each step downloads, parses and writes its own cache file before the next begins.
+constexpr std::array<void (*)(const DataFileSettings&), 6> refreshSteps{
+    refreshItemData,       refreshRecipes,         refreshSemirares,
+    refreshChoiceSpoilers, refreshPulverizeGroups, refreshFaxbotMonsterList,
 };
-
-constexpr std::array<RefreshStep, 6> refreshSteps{{
-    {"items", refreshItemData},
-    {"recipes", refreshRecipes},
-    {"semirares", refreshSemirares},
-    {"choice-spoilers", refreshChoiceSpoilers},
-    {"pulverize-groups", refreshPulverizeGroups},
-    {"faxbot-monsterlist", refreshFaxbotMonsterList},
-}};
 
 // Nothing when the file is missing or does not hold a record (as "failed").
 std::optional<UpdateRecord> readRecord(const DataFileSettings& settings, std::string_view name) {
@@ -83,7 +75,7 @@ bool startUpdateIfDue(const DataFileSettings& settings, UtcTime now) {
 }  // namespace
 
 void refreshAllDataFiles(const DataFileSettings& settings) {
-    for (const RefreshStep& step : refreshSteps) step.refresh(settings);
+    for (auto refresh : refreshSteps) refresh(settings);
 }
 
 void updateDataFiles(const DataFileSettings& settings, const Clock& clock) {

@@ -58,7 +58,8 @@ std::vector<std::string> splitMonsterBlocks(const std::vector<std::string_view>&
 
 std::vector<TextRecord> parseFaxbotMonsterList(std::string_view text) {
     std::vector<TextRecord> records;
-    for (const std::string& block : splitMonsterBlocks(splitLines(text))) records.push_back(monsterRecord(block));
+    for (const std::string& block : splitMonsterBlocks(splitLines(text)))
+        records.push_back(monsterRecord(block));
     return records;
 }
 

@@ -59,7 +59,8 @@ std::vector<std::string> groupNames(const std::vector<std::string_view>& lines) 
     for (std::string_view line : lines)
         if (containsMatch(marker, line)) found.push_back(line);
     if (found.size() != 1)
-        throw Failure("pulverize groups script holds " + std::to_string(found.size()) + " lines of var groupNames");
+        throw Failure("pulverize groups script holds " + std::to_string(found.size()) +
+                      " lines of var groupNames");
     std::vector<std::string> names;
     for (const MatchGroups& match : name.matchAll(found[0])) names.push_back(match[0]);
     return names;
@@ -75,8 +76,10 @@ std::vector<PulverizeGroup> parsePulverizeGroups(std::string_view script) {
     std::size_t index = 0;
     for (std::string& name : groupNames(lines)) {
         PulverizeGroup group{std::move(name), {}};
-        if (auto members = items.find(BigInt(index++)); members != items.end()) group.second = members->second;
-        if (group.first == "Worthless") group.second.insert(group.second.end(), worthless.begin(), worthless.end());
+        if (auto members = items.find(BigInt(index++)); members != items.end())
+            group.second = members->second;
+        if (group.first == "Worthless")
+            group.second.insert(group.second.end(), worthless.begin(), worthless.end());
         groups.push_back(std::move(group));
     }
     return groups;

@@ -12,7 +12,9 @@ TextRecord cocktail(const Row& ingredients) {
     return {{"type", "cocktailcrafting"}, {"ingredients", printed(numbered)}};
 }
 
-TextRecord still(std::string_view ingredient) { return {{"type", "still"}, {"ingredient", printed(ingredient)}}; }
+TextRecord still(std::string_view ingredient) {
+    return {{"type", "still"}, {"ingredient", printed(ingredient)}};
+}
 
 }  // namespace
 
@@ -28,7 +30,8 @@ std::optional<Recipe> parseConcoctionRow(const Row& row) {
 }
 
 void refreshRecipes(const DataFileSettings& settings) {
-    writeCacheValue(settings, "recipes", loadKolmafiaDataFile("concoctions.txt", parseConcoctionRow, settings));
+    writeCacheValue(settings, "recipes",
+                    loadKolmafiaDataFile("concoctions.txt", parseConcoctionRow, settings));
 }
 
 }  // namespace qg

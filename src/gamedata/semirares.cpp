@@ -14,7 +14,8 @@ std::vector<std::string> parseSemirares(std::string_view source) {
     std::vector<std::string> names;
     for (std::string_view line : splitLines(source)) {
         std::vector<MatchGroups> matches = semirare.matchAll(line);
-        if (matches.size() > 1) throw Failure("semi-rare line holds several encounters: " + std::string(line));
+        if (matches.size() > 1)
+            throw Failure("semi-rare line holds several encounters: " + std::string(line));
         if (matches.size() == 1) names.push_back(std::move(matches[0][0]));
     }
     return names;

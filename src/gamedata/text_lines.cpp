@@ -34,8 +34,10 @@ bool containsMatch(const Pattern& pattern, std::string_view text) { return !patt
 
 std::vector<std::string_view> textSection(const std::vector<std::string_view>& lines, const Pattern& start,
                                           const Pattern& end) {
-    auto first = std::find_if(lines.begin(), lines.end(), [&](std::string_view line) { return containsMatch(start, line); });
-    auto last = std::find_if(first, lines.end(), [&](std::string_view line) { return containsMatch(end, line); });
+    auto first = std::find_if(lines.begin(), lines.end(),
+                              [&](std::string_view line) { return containsMatch(start, line); });
+    auto last =
+        std::find_if(first, lines.end(), [&](std::string_view line) { return containsMatch(end, line); });
     return {first, last};
 }
 

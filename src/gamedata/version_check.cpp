@@ -23,7 +23,6 @@ std::size_t utf8SpaceLength(std::string_view rest) {
 
 bool isSpaceByte(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r') || c == 0xA0; }
 
-
 }  // namespace
 
 std::string getCurrentVersion() { return "v" + std::string(programVersion); }

@@ -12,10 +12,11 @@ using test::kolmafiaFolder;
 using test::mirror;
 
 class LoadDataFile : public testing::Test {
-protected:
+  protected:
     std::string load() {
         std::string text;
-        console = consoleLinesOf([&] { text = load_data_file(kolmafiaDataFile("fullness.txt"), downloads.downloader()); });
+        console = consoleLinesOf(
+            [&] { text = load_data_file(kolmafiaDataFile("fullness.txt"), downloads.downloader()); });
         return text;
     }
 
@@ -35,7 +36,8 @@ TEST_F(LoadDataFile, TakesTheMirrorsCopyAndNothingElse) {
 TEST_F(LoadDataFile, FallsBackToTheSourceWhenTheMirrorFails) {
     downloads.answer(kolmafiaFolder + "fullness.txt", "from the source");
     EXPECT_EQ(load(), "from the source");
-    EXPECT_EQ(console, std::vector<std::string>{"load_data_file exception: no connection to " + mirror + "fullness.txt"});
+    EXPECT_EQ(console, std::vector<std::string>{"load_data_file exception: no connection to " + mirror +
+                                                "fullness.txt"});
 }
 
 TEST_F(LoadDataFile, TakesAnErrorStatusForAFailedDownload) {
@@ -43,8 +45,9 @@ TEST_F(LoadDataFile, TakesAnErrorStatusForAFailedDownload) {
         downloads.answer(mirror + "fullness.txt", "<html>error page</html>", status);
         downloads.answer(kolmafiaFolder + "fullness.txt", "from the source");
         EXPECT_EQ(load(), "from the source") << status;
-        EXPECT_EQ(console, std::vector<std::string>{"load_data_file exception: status " + std::to_string(status) +
-                                                    " from " + mirror + "fullness.txt"});
+        EXPECT_EQ(console,
+                  std::vector<std::string>{"load_data_file exception: status " + std::to_string(status) +
+                                           " from " + mirror + "fullness.txt"});
         downloads.answer(kolmafiaFolder + "fullness.txt", "<html>error page</html>", status);
         EXPECT_THROW(load(), Failure) << "an error page from the source too fails the download";
     }
@@ -66,8 +69,9 @@ TEST_F(LoadDataFile, FailsAtOnceNamingAnUnsetSetting) {
     {
         test::ScopedEnvironment noMirror("QUILLGATE_DATA_MIRROR", std::nullopt);
         EXPECT_EQ(load(), "from the source");
-        EXPECT_EQ(console, std::vector<std::string>{
-                               "load_data_file exception: the address setting QUILLGATE_DATA_MIRROR is not set"});
+        EXPECT_EQ(console,
+                  std::vector<std::string>{
+                      "load_data_file exception: the address setting QUILLGATE_DATA_MIRROR is not set"});
         EXPECT_EQ(downloads.asked(), std::vector<std::string>{kolmafiaFolder + "fullness.txt"});
     }
     test::ScopedEnvironment noSource("QUILLGATE_DATA_KOLMAFIA_FOLDER", std::nullopt);

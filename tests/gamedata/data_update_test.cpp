@@ -1,16 +1,17 @@
 #include "gamedata/data_update.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <thread>
 
-#include <gtest/gtest.h>
-
 #include "base/literal.h"
 #include "base/version.h"
 #include "fake_downloads.h"
+#include "stand_in_cache.h"
 #include "support/stand_in_data_files.h"
 
 namespace qg {
@@ -18,6 +19,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using Lines = std::vector<std::string>;
+using test::cacheNames;
+using test::standInCache;
 
 const UtcTime start = std::chrono::sys_days{std::chrono::year{2024} / 6 / 5} + 14h + 3min;
 
@@ -25,29 +28,8 @@ std::string record(UtcTime time, std::string_view agent = programUserAgent) {
     return printed(std::pair{std::string(agent), time});
 }
 
-const std::vector<std::string> cacheNames{"items", "recipes", "semirares", "choice-spoilers", "pulverize-groups",
-                                          "faxbot-monsterlist"};
-
-// What the stand-in data files give, by cache file.
-const std::map<std::string, std::string> standInCache{
-    {"items", R"([[("name","basic stick"),("id","1")],[("name","Plain Biscuit"),("id","2"),("fullness","2")],)"
-              R"([("name","pond water"),("id","3")],[("name","dusty powder"),("id","4"),("spleen","1")],)"
-              R"([("name","Orcish Frat House blueprints"),("id","5")],[("name","muddy punch"),("id","6")],)"
-              R"([("name","still spirits"),("id","7")]])"},
-    {"recipes", R"([("muddy punch",[("type","cocktailcrafting"),)"
-                R"(("ingredients","[(1,\"pond water\"),(2,\"dusty powder\")]")]),)"
-                R"(("still spirits",[("type","still"),("ingredient","\"pond water\"")])])"},
-    {"semirares", R"(["All The Rave","A Quiet Corner"])"},
-    {"choice-spoilers", R"([[("choice number","12"),("spoilers","[\"go left\",\"go right\"]")],)"
-                        R"([("choice number","15"),("spoilers","[\"sit down\"]")]])"},
-    {"pulverize-groups", R"([("Worthless",[1,7]),("Crumbly",[2,6]),("Dusty",[4])])"},
-    {"faxbot-monsterlist",
-     R"([[("name","grumpy badger"),("command","badger"),("category","Woods"),("description","Grumpy Badger")],)"
-     R"([("name","paper tiger"),("command","tiger"),("category","Office"),("description","Paper Tiger")]])"},
-};
-
 class DataUpdate : public testing::Test {
-protected:
+  protected:
     DataUpdate() {
         for (const test::StandInDataFile& file : test::standInDataFiles())
             downloads.answer(test::mirror + std::string(file.name), std::string(file.text));
@@ -59,12 +41,15 @@ protected:
         return test::consoleLinesOf([&] { updateDataFiles(settings, [&] { return now; }); });
     }
     std::string file(const std::string& name) const { return test::readFileBytes(folder / name); }
-    void write(const std::string& name, const std::string& text) const { test::writeFileBytes(folder / name, text); }
+    void write(const std::string& name, const std::string& text) const {
+        test::writeFileBytes(folder / name, text);
+    }
     void writeOldCache() const {
         for (const std::string& name : cacheNames) write(name, "old " + name);
     }
     std::size_t filesInFolder() const {
-        return std::distance(std::filesystem::directory_iterator(folder.path()), std::filesystem::directory_iterator());
+        return std::distance(std::filesystem::directory_iterator(folder.path()),
+                             std::filesystem::directory_iterator());
     }
 
     test::ScratchFolder folder;
@@ -113,7 +98,8 @@ TEST_F(DataUpdate, DecidesFromTheTwoRecords) {
         settings.folder = caseFolder.path();
         if (c.lastUpdate) test::writeFileBytes(caseFolder / "last_update", *c.lastUpdate);
         if (c.lastAttempt) test::writeFileBytes(caseFolder / "last_attempt", *c.lastAttempt);
-        EXPECT_EQ(update(), c.console) << c.lastUpdate.value_or("none") << " / " << c.lastAttempt.value_or("none");
+        EXPECT_EQ(update(), c.console)
+            << c.lastUpdate.value_or("none") << " / " << c.lastAttempt.value_or("none");
     }
 }
 
@@ -167,7 +153,8 @@ TEST_F(DataUpdate, AFailedStepKeepsItsOwnAndTheLaterFiles) {
         EXPECT_EQ(console.back(), "Failed to update data files: " + c.failure) << c.name;
         for (const std::string& name : cacheNames) {
             bool rewritten = name == "items" || name == "recipes" || name == "semirares";
-            EXPECT_EQ(test::readFileBytes(caseFolder / name), rewritten ? standInCache.at(name) : "old " + name)
+            EXPECT_EQ(test::readFileBytes(caseFolder / name),
+                      rewritten ? standInCache.at(name) : "old " + name)
                 << c.name << ": " << name;
         }
         EXPECT_EQ(test::readFileBytes(caseFolder / "last_update"), "failed");
@@ -180,8 +167,8 @@ TEST_F(DataUpdate, FailedChecksKeepTheirFilesAndTheUpdateSucceeds) {
     downloads.answer(test::mirror + "KoLmafia.java", "{ \"Some Other Place\", SEMIRARE },\n");
     const std::string separator = "  ---   ";
     EXPECT_EQ(update(), (Lines{"Downloading data files...", separator, "Error parsing item names!", separator,
-                               "  1 items, data:", R"(      [[("name","basic stick"),("id","1")]])", separator,
-                               "Error parsing item names!", separator, "Error parsing semirares!",
+                               "  1 items, data:", R"(      [[("name","basic stick"),("id","1")]])",
+                               separator, "Error parsing item names!", separator, "Error parsing semirares!",
                                "Data files updated."}));
     EXPECT_EQ(file("items"), "old items");
     EXPECT_EQ(file("semirares"), "old semirares");
@@ -212,10 +199,11 @@ TEST_F(DataUpdate, UnsetAddressesFailTheUpdateNamingTheSetting) {
     writeOldCache();
     test::ScopedEnvironment noMirror("QUILLGATE_DATA_MIRROR", std::nullopt);
     test::ScopedEnvironment noFolder("QUILLGATE_DATA_KOLMAFIA_FOLDER", std::nullopt);
-    EXPECT_EQ(update(), (Lines{"Downloading data files...",
-                               "load_data_file exception: the address setting QUILLGATE_DATA_MIRROR is not set",
-                               "Failed to update data files: the address setting QUILLGATE_DATA_KOLMAFIA_FOLDER "
-                               "is not set"}));
+    EXPECT_EQ(update(),
+              (Lines{"Downloading data files...",
+                     "load_data_file exception: the address setting QUILLGATE_DATA_MIRROR is not set",
+                     "Failed to update data files: the address setting QUILLGATE_DATA_KOLMAFIA_FOLDER "
+                     "is not set"}));
     EXPECT_TRUE(downloads.asked().empty());
     EXPECT_EQ(file("items"), "old items");
     EXPECT_EQ(file("last_update"), "failed");

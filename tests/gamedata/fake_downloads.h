@@ -1,14 +1,14 @@
 #pragma once
 // A stand-in for the network in the data-file tests: answers by address, a
 // failure for an address it does not know, and a record of what was asked.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "base/failure.h"
 #include "gamedata/data_sources.h"
@@ -17,7 +17,7 @@
 namespace qg::test {
 
 class FakeDownloads {
-public:
+  public:
     void answer(const std::string& uri, std::string body, int status = 200) {
         std::lock_guard lock(mutex_);
         answers_[uri] = DownloadAnswer{status, std::move(body)};
@@ -41,7 +41,7 @@ public:
         };
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::map<std::string, DownloadAnswer> answers_;
     std::vector<std::string> asked_;
@@ -56,7 +56,7 @@ inline const std::string faxbotList = "http://faxbot.test/faxbot.xml";
 
 // Every data address set to the test's hosts for the life of the object.
 class DataAddresses {
-public:
+  public:
     DataAddresses()
         : mirror_("QUILLGATE_DATA_MIRROR", mirror),
           folder_("QUILLGATE_DATA_KOLMAFIA_FOLDER", kolmafiaFolder),
@@ -65,7 +65,7 @@ public:
           pulverize_("QUILLGATE_DATA_PULVERIZE_GROUPS", pulverizeGroupsScript),
           faxbot_("QUILLGATE_DATA_FAXBOT", faxbotList) {}
 
-private:
+  private:
     ScopedEnvironment mirror_, folder_, java_, choices_, pulverize_, faxbot_;
 };
 

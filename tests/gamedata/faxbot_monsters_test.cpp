@@ -14,7 +14,8 @@ std::string block(std::string_view actualName, std::string_view name) {
 }
 
 TEST(FaxbotMonsterList, CrossesActualNameAndName) {
-    std::string file = "<?xml version=\"1.0\"?>\n<monsterlist>\n" + block("a", "d") + block("", "x y") + "</monsterlist>\n";
+    std::string file =
+        "<?xml version=\"1.0\"?>\n<monsterlist>\n" + block("a", "d") + block("", "x y") + "</monsterlist>\n";
     EXPECT_EQ(printed(parseFaxbotMonsterList(file)),
               R"([[("name","a"),("command","cmd"),("category","cat"),("description","d")],)"
               R"([("name",""),("command","cmd"),("category","cat"),("description","x y")]])");
@@ -27,17 +28,20 @@ TEST(FaxbotMonsterList, FindsBlocksOnlyAtLinesThatAreExactlyTheTags) {
 }
 
 TEST(SplitMonsterBlocks, JoinsLinesUpToEachClosingLine) {
-    std::vector<std::string_view> lines{"head", "<monsterdata>", "a", "</monsterdata>", "b", "  <monsterdata>",
-                                        "c",    "</monsterdata>", "<monsterdata>", "unclosed"};
+    std::vector<std::string_view> lines{
+        "head",           "<monsterdata>", "a",       "</monsterdata>", "b", "  <monsterdata>", "c",
+        "</monsterdata>", "<monsterdata>", "unclosed"};
     EXPECT_EQ(splitMonsterBlocks(lines),
               (std::vector<std::string>{"<monsterdata>a</monsterdata>", "b  <monsterdata>c</monsterdata>"}));
 }
 
 TEST(FaxbotMonsterList, FailsOnABlockWithoutExactlyOneOfEachElement) {
-    std::string twoNames = "<monsterdata>\n<actual_name>a</actual_name><actual_name>b</actual_name>\n"
-                           "<name>n</name><command>c</command><category>k</category>\n</monsterdata>\n";
-    std::string onlyActualName = "<monsterdata>\n<actual_name>a</actual_name>\n"
-                                 "<command>c</command><category>k</category>\n</monsterdata>\n";
+    std::string twoNames =
+        "<monsterdata>\n<actual_name>a</actual_name><actual_name>b</actual_name>\n"
+        "<name>n</name><command>c</command><category>k</category>\n</monsterdata>\n";
+    std::string onlyActualName =
+        "<monsterdata>\n<actual_name>a</actual_name>\n"
+        "<command>c</command><category>k</category>\n</monsterdata>\n";
     std::string headerWithName = "<list><name>all</name>\n  <monsterdata>\n" + block("a", "d").substr(14);
     for (const std::string& file : {twoNames, onlyActualName, headerWithName})
         EXPECT_THROW(parseFaxbotMonsterList(file), Failure) << file;

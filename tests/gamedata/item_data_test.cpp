@@ -22,8 +22,12 @@ TEST(ItemData, JoinsFullnessAndSpleenByNameLetterCaseAside) {
                                            {"10", "d", "t"},
                                            {"ten", "d", "t", "letters"},
                                            {"11", "d", "t", "Orcish Frat House blueprints", "extra"}});
-    auto fullness = parsedRows(parseOrganRow, {{"TINY PIE", "2"}, {"tiny pie", "5"}, {"elixir", "2.5"},
-                                               {"plain", ""}, {"unknown", "1"}, {"short"}});
+    auto fullness = parsedRows(parseOrganRow, {{"TINY PIE", "2"},
+                                               {"tiny pie", "5"},
+                                               {"elixir", "2.5"},
+                                               {"plain", ""},
+                                               {"unknown", "1"},
+                                               {"short"}});
     auto spleen = parsedRows(parseOrganRow, {{"tiny pie", "1"}, {"Elixir", "4", "x"}});
     EXPECT_EQ(printed(joinItemData(items, fullness, spleen)),
               R"([[("name","Tiny Pie"),("id","7"),("fullness","2"),("spleen","1")],)"

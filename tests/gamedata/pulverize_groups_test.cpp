@@ -9,8 +9,8 @@ namespace qg {
 namespace {
 
 std::string script(std::string_view worthless, std::string_view groupList, std::string_view names) {
-    return "var worthless = t({\n" + std::string(worthless) + "\n});\nvar groupList = t({\n" + std::string(groupList) +
-           "\n});\n" + std::string(names) + "\n";
+    return "var worthless = t({\n" + std::string(worthless) + "\n});\nvar groupList = t({\n" +
+           std::string(groupList) + "\n});\n" + std::string(names) + "\n";
 }
 
 TEST(PulverizeGroups, GroupItemsByTheIndexOfTheirName) {
@@ -27,12 +27,14 @@ TEST(PulverizeGroups, GroupItemsByTheIndexOfTheirName) {
         {"", "", "var groupNames = [];", "[]"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(printed(parsePulverizeGroups(script(c.worthless, c.groupList, c.names))), c.groups) << c.names;
+        EXPECT_EQ(printed(parsePulverizeGroups(script(c.worthless, c.groupList, c.names))), c.groups)
+            << c.names;
 }
 
 TEST(PulverizeGroups, FailWithoutOneNamesLineOrOnAnEntryWithoutAnIndex) {
     std::string names = "var groupNames = [\"Worthless\"];";
-    for (const std::string& bad : {script("", "", ""), script("", "", names + "\n" + names), script("", "7:[,3]", names)})
+    for (const std::string& bad :
+         {script("", "", ""), script("", "", names + "\n" + names), script("", "7:[,3]", names)})
         EXPECT_THROW(parsePulverizeGroups(bad), Failure) << bad;
 }
 

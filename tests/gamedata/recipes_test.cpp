@@ -14,7 +14,8 @@ TEST(ConcoctionRow, GivesCocktailsAndStills) {
     } cases[] = {
         {{"drink", "ACOCK", "first", "second"},
          R"(Just ("drink",[("type","cocktailcrafting"),("ingredients","[(1,\"first\"),(2,\"second\")]")]))"},
-        {{"drink", "MIX", "a", ""}, R"(Just ("drink",[("type","cocktailcrafting"),("ingredients","[(1,\"a\"),(2,\"\")]")]))"},
+        {{"drink", "MIX", "a", ""},
+         R"(Just ("drink",[("type","cocktailcrafting"),("ingredients","[(1,\"a\"),(2,\"\")]")]))"},
         {{"drink", "SCOCK"}, R"(Just ("drink",[("type","cocktailcrafting"),("ingredients","[]")]))"},
         {{"X", "MSTILL", "Y"}, R"(Just ("X",[("type","still"),("ingredient","\"Y\"")]))"},
         {{"X", "BSTILL", "Y\"q"}, R"(Just ("X",[("type","still"),("ingredient","\"Y\\\"q\"")]))"},

@@ -15,11 +15,8 @@ TEST(SplitRow, EachTabEndsAField) {
         std::string_view line;
         Row fields;
     } cases[] = {
-        {"a\tb", {"a", "b"}},
-        {"name\t\t3", {"name", "", "3"}},
-        {"name\t", {"name", ""}},
-        {"", {""}},
-        {"last\r", {"last\r"}},
+        {"a\tb", {"a", "b"}}, {"name\t\t3", {"name", "", "3"}}, {"name\t", {"name", ""}},
+        {"", {""}},           {"last\r", {"last\r"}},
     };
     for (const Case& c : cases) EXPECT_EQ(splitRow(c.line), c.fields) << c.line;
 }
@@ -36,7 +33,8 @@ TEST(TextSection, RunsFromTheStartLineToTheEndLine) {
     Pattern end("\\};");
     Lines lines{"before", "var x = {", "1", "};", "after", "};"};
     EXPECT_EQ(textSection(lines, start, end), (Lines{"var x = {", "1"}));
-    EXPECT_EQ(textSection({"var x = {", "1"}, start, end), (Lines{"var x = {", "1"})) << "no end: to the last line";
+    EXPECT_EQ(textSection({"var x = {", "1"}, start, end), (Lines{"var x = {", "1"}))
+        << "no end: to the last line";
     EXPECT_EQ(textSection({"var x = {};", "1", "};"}, start, end), Lines{}) << "the start line may end it";
     EXPECT_EQ(textSection({"1", "};"}, start, end), Lines{});
 }

@@ -39,7 +39,8 @@ TEST(VersionCheck, DownloadsFromTheLatestVersionSetting) {
     EXPECT_EQ(getLatestVersion(answer(500, "v3.0")), "v3.0") << "the status does not matter";
     EXPECT_EQ(getLatestVersion(answer(404, "Not Found")), "?");
     EXPECT_EQ(asked, std::vector<std::string>(3, "http://maker.test/latest"));
-    EXPECT_THROW(getLatestVersion([](const Uri&) -> DownloadAnswer { throw Failure("no connection"); }), Failure);
+    EXPECT_THROW(getLatestVersion([](const Uri&) -> DownloadAnswer { throw Failure("no connection"); }),
+                 Failure);
 }
 
 TEST(VersionCheck, FailsNamingAnUnsetSetting) {
