@@ -4,43 +4,34 @@
 #include <memory>
 
 #include "lua/host_call.h"
+#include "lua/live_host_functions.h"
 
 namespace qg::lua {
 namespace {
 
 constexpr const char* metatableName = "HostImportedFunction";
 
-// What the userdata's block holds. A call keeps its own reference to the
-// function, so a release during the call (by hand, or by the collector once the
-// userdata is off the stack) cannot free the function that is running.
-struct Handle {
-    std::shared_ptr<const RawHostFunction> function;
-};
-
-// The block of the host-function userdata at the absolute index, or null for any
-// other value (another library's userdata with the same block size included).
-Handle** handleSlot(lua_State* state, int index) {
-    if (lua_type(state, index) != LUA_TUSERDATA || lua_objlen(state, index) != sizeof(Handle*))
-        return nullptr;
-    if (!lua_getmetatable(state, index)) return nullptr;
-    lua_pushstring(state, metatableName);
-    lua_rawget(state, LUA_REGISTRYINDEX);
-    bool ours = lua_rawequal(state, -1, -2) != 0;
-    lua_pop(state, 2);
-    return ours ? static_cast<Handle**>(lua_touserdata(state, index)) : nullptr;
+// The block of a userdata as large as a host function's, or null for any other
+// value. Its content is the address of a held host function only when the
+// userdata is one (null once released).
+const void** blockOf(lua_State* state, int index) {
+    if (lua_type(state, index) != LUA_TUSERDATA || lua_objlen(state, index) != sizeof(void*)) return nullptr;
+    return static_cast<const void**>(lua_touserdata(state, index));
 }
 
 int callImportedFunction(lua_State* state) {
-    Handle** slot = handleSlot(state, 1);
-    if (!slot) {
-        lua_pushstring(state, "a host function's __call needs that host function as its first argument");
-        return -1;
-    }
-    if (!*slot) {
+    const void** block = blockOf(state, 1);
+    if (block && !*block) {
         lua_pushstring(state, "this host function has been released");
         return -1;
     }
-    std::shared_ptr<const RawHostFunction> function = (*slot)->function;
+    // A copy of our own, so that a release during the call (by hand, or by the
+    // collector once the userdata is off the stack) cannot free what is running.
+    std::shared_ptr<const RawHostFunction> function = block ? liveHostFunction(*block) : nullptr;
+    if (!function) {
+        lua_pushstring(state, "a host function's __call needs that host function as its first argument");
+        return -1;
+    }
     lua_remove(state, 1);
     return runGuarded(*function, state);
 }
@@ -48,15 +39,17 @@ int callImportedFunction(lua_State* state) {
 int importedCallGate(lua_State* state) { return finishHostCall(state, callImportedFunction(state)); }
 
 int releaseImportedFunction(lua_State* state) {
-    if (Handle** slot = handleSlot(state, 1)) {
-        delete *slot;
-        *slot = nullptr;
-    }
+    const void** block = blockOf(state, 1);
+    if (block && *block && releaseHostFunction(*block)) *block = nullptr;
     return 0;
 }
 
 void ensureImportedFunctionMetatable(lua_State* state) {
-    if (luaL_newmetatable(state, metatableName) == 0) return;
+    if (luaL_newmetatable(state, metatableName) == 0) {
+        // Only a script with the debug library can have put something else there.
+        if (!lua_istable(state, -1)) luaL_error(state, "the registry's %s is not a table", metatableName);
+        return;
+    }
     lua_pushcclosure(state, releaseImportedFunction, 0);
     lua_setfield(state, -2, "__gc");
     lua_pushcclosure(state, importedCallGate, 0);
@@ -76,15 +69,16 @@ int argumentErrorEntry(lua_State* state) {
 }  // namespace
 
 void pushrawfunction(lua_State* state, RawHostFunction function) {
-    auto handle =
-        std::make_unique<Handle>(Handle{std::make_shared<const RawHostFunction>(std::move(function))});
-    // The block is empty until the metatable is set, so a Lua error on the way
-    // leaves nothing that would need its finalizer.
-    auto** block = static_cast<Handle**>(lua_newuserdata(state, sizeof(Handle*)));
+    auto held = std::make_shared<const RawHostFunction>(std::move(function));
+    // The block stays empty until the function is held, so a Lua error on the
+    // way leaves nothing behind.
+    auto** block = static_cast<const void**>(lua_newuserdata(state, sizeof(void*)));
     *block = nullptr;
     ensureImportedFunctionMetatable(state);
     lua_setmetatable(state, -2);
-    *block = handle.release();
+    const void* address = held.get();
+    adoptHostFunction(std::move(held), stateKey(state));
+    *block = address;
 }
 
 int raiseArgumentError(lua_State* state, int argument, const std::string& message) {

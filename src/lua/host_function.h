@@ -28,7 +28,9 @@ namespace qg::lua {
 
 // Works on the stack itself: its arguments are at 1 to n. It returns the number
 // of results it left on top, or -1 to raise the top value. A Lua error raised by
-// a library call inside it unwinds through it, destructors included.
+// a library call inside it unwinds through it, destructors included. It works on
+// the state it is given, which is the coroutine's own thread when a coroutine
+// calls it, never on another thread of that state.
 using RawHostFunction = std::function<int(lua_State*)>;
 
 void pushrawfunction(lua_State* state, RawHostFunction function);

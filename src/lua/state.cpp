@@ -2,9 +2,11 @@
 
 #include <lua.hpp>
 #include <string>
+#include <utility>
 
 #include "base/failure.h"
 #include "lua/error_value.h"
+#include "lua/live_host_functions.h"
 
 namespace qg::lua {
 namespace {
@@ -19,17 +21,29 @@ int raiseOnHost(lua_State* state) {
 
 }  // namespace
 
+LuaState::LuaState(lua_State* state) : state_(state), key_(state ? stateKey(state) : nullptr) {}
+
+LuaState::LuaState(LuaState&& other) noexcept
+    : state_(std::exchange(other.state_, nullptr)), key_(std::exchange(other.key_, nullptr)) {}
+
 LuaState& LuaState::operator=(LuaState&& other) noexcept {
     if (this != &other) {
-        if (state_) lua_close(state_);
-        state_ = other.state_;
-        other.state_ = nullptr;
+        closeState();
+        state_ = std::exchange(other.state_, nullptr);
+        key_ = std::exchange(other.key_, nullptr);
     }
     return *this;
 }
 
-LuaState::~LuaState() {
-    if (state_) lua_close(state_);
+LuaState::~LuaState() { closeState(); }
+
+void LuaState::closeState() noexcept {
+    if (!state_) return;
+    // Afterwards, the host functions whose finalizer a script took away.
+    rekeyHostFunctions(key_, this);
+    lua_close(state_);
+    releaseHostFunctionsOf(this);
+    state_ = nullptr;
 }
 
 LuaState newstate() {

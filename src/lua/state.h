@@ -8,21 +8,24 @@
 namespace qg::lua {
 
 // Owns one Lua state; the destructor closes it, which runs the finalizer of every
-// value still in it (so every host function in it releases its handle). Lua
+// value still in it and then releases every host function pushed into it. Lua
 // threads made from the state belong to it and are never closed on their own. A
 // state is used by one host thread at a time.
 class LuaState {
   public:
     LuaState() = default;
-    explicit LuaState(lua_State* state) : state_(state) {}
-    LuaState(LuaState&& other) noexcept : state_(other.state_) { other.state_ = nullptr; }
+    explicit LuaState(lua_State* state);
+    LuaState(LuaState&& other) noexcept;
     LuaState& operator=(LuaState&& other) noexcept;
     ~LuaState();
 
     lua_State* get() const { return state_; }
 
   private:
+    void closeState() noexcept;
+
     lua_State* state_ = nullptr;
+    const void* key_ = nullptr;
 };
 
 // A new state with the library's standard allocator and no library opened yet.

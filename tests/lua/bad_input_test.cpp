@@ -53,6 +53,41 @@ TEST_F(BadInputTest, ReleaseByHandTouchesOnlyLiveHostFunctionsAndOnlyOnce) {
     // Closing the state (the fixture's) runs release once more on the dead userdata.
 }
 
+TEST_F(BadInputTest, AForeignUserdataGivenTheHostFunctionMetatableIsStillForeign) {
+    run("debug.setmetatable(io.stdout, getmetatable(shout))");
+    EXPECT_EQ(runError("io.stdout('x')"),
+              "a host function's __call needs that host function as its first argument");
+    run("release(io.stdout)");
+    run("return shout('x')");
+    EXPECT_EQ(tostring(L, -1), "x!");
+}
+
+TEST(BadInput, ClosingTheStateReleasesHostFunctionsWhoseFinalizerWasRemoved) {
+    auto alive = std::make_shared<int>(0);
+    {
+        LuaState owner = newstate();
+        openlibs(owner.get());
+        registertypedfunction(owner.get(), "f", [alive] { return *alive; });
+        ASSERT_EQ(loadstring(owner.get(), "getmetatable(f).__gc = nil; f = nil; collectgarbage()"), 0);
+        ASSERT_EQ(call(owner.get(), 0, 0), 0);
+        EXPECT_EQ(alive.use_count(), 2);
+    }
+    EXPECT_EQ(alive.use_count(), 1);
+}
+
+TEST_F(BadInputTest, ASpoiltRegistryStopsNewHostFunctionsWithoutLeakingThem) {
+    pushrawfunction(L, [this](lua_State* state) {
+        pushtypedfunction(state, [alive = alive] { return *alive; });
+        return 1;
+    });
+    setglobal(L, "makeone");
+    run("debug.getregistry().HostImportedFunction = 5 return pcall(makeone)");
+    EXPECT_FALSE(toboolean(L, 1));
+    EXPECT_TRUE(contains(tostring(L, 2), "the registry's HostImportedFunction is not a table"))
+        << tostring(L, 2);
+    EXPECT_EQ(alive.use_count(), 2);
+}
+
 TEST_F(BadInputTest, AHostFunctionReleasedWhileItRunsFinishesItsCall) {
     auto text = std::make_shared<std::string>("still here");
     pushrawfunction(L, [text](lua_State* state) {
