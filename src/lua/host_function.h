@@ -1,8 +1,10 @@
 #pragma once
-// Host functions as Lua values. A host function becomes a full userdata holding
-// one handle to it, with the registry metatable "HostImportedFunction": its
-// __call runs the function, its __gc releases the handle, so closing the state
-// releases every host function pushed into it. `type` of one is "userdata".
+// Host functions as Lua values. A host function becomes a full userdata whose
+// block holds one handle, the address of the host's copy of the function, with
+// the registry metatable "HostImportedFunction": its __call runs the function,
+// its __gc releases it. The host keeps each function until it is released or its
+// state is closed, and takes a userdata for a host function only when it keeps
+// the address the userdata holds. `type` of one is "userdata".
 //
 // A host function ends its call by returning a result count; a negative count
 // raises the value it left on top as a Lua error, once the host code has

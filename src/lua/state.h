@@ -14,6 +14,7 @@ namespace qg::lua {
 class LuaState {
   public:
     LuaState() = default;
+    // Takes a state that nothing else owns.
     explicit LuaState(lua_State* state);
     LuaState(LuaState&& other) noexcept;
     LuaState& operator=(LuaState&& other) noexcept;
