@@ -16,7 +16,8 @@ namespace {
 
 }  // namespace
 
-ByteFileReader::ByteFileReader(std::string path) : path_(std::move(path)), file_(std::fopen(path_.c_str(), "rb")) {
+ByteFileReader::ByteFileReader(std::string path)
+    : path_(std::move(path)), file_(std::fopen(path_.c_str(), "rb")) {
     if (!file_) failOn(path_, errno);
 }
 
@@ -35,7 +36,8 @@ void readFilePieces(const std::string& path, std::size_t pieceSize,
     while (std::size_t count = reader.read(buffer.data(), buffer.size())) piece({buffer.data(), count});
 }
 
-ByteFileWriter::ByteFileWriter(std::string path) : path_(std::move(path)), file_(std::fopen(path_.c_str(), "wb")) {
+ByteFileWriter::ByteFileWriter(std::string path)
+    : path_(std::move(path)), file_(std::fopen(path_.c_str(), "wb")) {
     if (!file_) failOn(path_, errno);
 }
 

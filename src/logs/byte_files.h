@@ -11,7 +11,7 @@
 namespace qg {
 
 class ByteFileReader {
-public:
+  public:
     // Opens the file for reading; a missing file fails like any other.
     explicit ByteFileReader(std::string path);
     ~ByteFileReader();
@@ -22,7 +22,7 @@ public:
     std::size_t read(char* buffer, std::size_t size);
     const std::string& path() const { return path_; }
 
-private:
+  private:
     std::string path_;
     std::FILE* file_;
 };
@@ -32,7 +32,7 @@ void readFilePieces(const std::string& path, std::size_t pieceSize,
                     const std::function<void(std::string_view piece)>& piece);
 
 class ByteFileWriter {
-public:
+  public:
     // Creates the file, or empties it when it exists.
     explicit ByteFileWriter(std::string path);
     // Closes the file if close() was not called; an error then goes unreported.
@@ -44,7 +44,7 @@ public:
     // Closes the file, failing when the bytes could not all be written.
     void close();
 
-private:
+  private:
     std::string path_;
     std::FILE* file_;
 };

@@ -19,7 +19,8 @@ char* bytesOf(std::string_view input) { return const_cast<char*>(input.data()); 
 }  // namespace
 
 Bzip2Compressor::Bzip2Compressor(BytesFn piece) : piece_(std::move(piece)), out_(pieceSize) {
-    if (int code = BZ2_bzCompressInit(&stream_, 9, 0, 0); code != BZ_OK) failWith("cannot start compressing", code);
+    if (int code = BZ2_bzCompressInit(&stream_, 9, 0, 0); code != BZ_OK)
+        failWith("cannot start compressing", code);
 }
 
 Bzip2Compressor::~Bzip2Compressor() { BZ2_bzCompressEnd(&stream_); }
@@ -44,7 +45,8 @@ void Bzip2Compressor::run(int action, int until) {
         stream_.next_out = out_.data() + filled_;
         stream_.avail_out = static_cast<unsigned>(out_.size() - filled_);
         int code = BZ2_bzCompress(&stream_, action);
-        if (code != BZ_RUN_OK && code != BZ_FINISH_OK && code != BZ_STREAM_END) failWith("cannot compress", code);
+        if (code != BZ_RUN_OK && code != BZ_FINISH_OK && code != BZ_STREAM_END)
+            failWith("cannot compress", code);
         filled_ = out_.size() - stream_.avail_out;
         bool done = code == until && (action != BZ_RUN || stream_.avail_in == 0);
         if (filled_ == out_.size() || (code == BZ_STREAM_END && filled_ > 0)) {
@@ -56,7 +58,8 @@ void Bzip2Compressor::run(int action, int until) {
 }
 
 Bzip2Decompressor::Bzip2Decompressor(BytesFn output) : output_(std::move(output)), out_(outputSize) {
-    if (int code = BZ2_bzDecompressInit(&stream_, 0, 0); code != BZ_OK) failWith("cannot start decompressing", code);
+    if (int code = BZ2_bzDecompressInit(&stream_, 0, 0); code != BZ_OK)
+        failWith("cannot start decompressing", code);
 }
 
 Bzip2Decompressor::~Bzip2Decompressor() { BZ2_bzDecompressEnd(&stream_); }

@@ -15,7 +15,7 @@ using BytesFn = std::function<void(std::string_view bytes)>;
 
 // Block size 9, verbosity 0, work factor 0.
 class Bzip2Compressor {
-public:
+  public:
     // The compressed stream comes out in pieces of at most this many bytes.
     static constexpr std::size_t pieceSize = 16376;
 
@@ -29,7 +29,7 @@ public:
     // Ends the stream; the last pieces come out now.
     void finish();
 
-private:
+  private:
     void run(int action, int until);
 
     BytesFn piece_;
@@ -40,7 +40,7 @@ private:
 
 // Default parameters, not the small-memory mode.
 class Bzip2Decompressor {
-public:
+  public:
     explicit Bzip2Decompressor(BytesFn output);
     ~Bzip2Decompressor();
     Bzip2Decompressor(const Bzip2Decompressor&) = delete;
@@ -52,7 +52,7 @@ public:
     void finish();
     bool ended() const { return ended_; }
 
-private:
+  private:
     BytesFn output_;
     bz_stream stream_{};
     std::vector<char> out_;

@@ -39,7 +39,7 @@ void pause(const CompressionPacing& pacing) {
 
 // While it lives, the character's run is the only one: a second run waits for it.
 class CharacterRun {
-public:
+  public:
     CharacterRun(std::string character, std::stop_token stop) : character_(std::move(character)) {
         std::unique_lock lock(mutex);
         if (!ended.wait(lock, stop, [&] { return !running.contains(character_); })) throw Interrupted{};
@@ -55,7 +55,7 @@ public:
     CharacterRun(const CharacterRun&) = delete;
     CharacterRun& operator=(const CharacterRun&) = delete;
 
-private:
+  private:
     static inline std::mutex mutex;
     static inline std::condition_variable_any ended;
     static inline std::set<std::string> running;
@@ -64,7 +64,7 @@ private:
 
 // A file that is removed when its owner ends, unless it was kept.
 class TemporaryFile {
-public:
+  public:
     explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
     ~TemporaryFile() {
         std::error_code ignored;
@@ -75,7 +75,7 @@ public:
     const std::string& path() const { return path_; }
     void keep() { kept_ = true; }
 
-private:
+  private:
     std::string path_;
     bool kept_ = false;
 };
@@ -87,13 +87,13 @@ std::vector<std::string> earlierLogs(const std::string& character, const BigInt&
     std::vector<std::pair<BigInt, std::string>> logs;
     for (const auto& entry : fs::directory_iterator(getDirectoryFor(FolderKind::detailedLog))) {
         std::string name = entry.path().filename().string();
-        if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) || !name.ends_with(suffix)) {
+        if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) ||
+            !name.ends_with(suffix)) {
             continue;
         }
         std::string number = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
-        bool plainDecimal = number.front() != '0' && std::all_of(number.begin(), number.end(), [](char c) {
-            return c >= '0' && c <= '9';
-        });
+        bool plainDecimal = number.front() != '0' && std::all_of(number.begin(), number.end(),
+                                                                 [](char c) { return c >= '0' && c <= '9'; });
         if (!plainDecimal || BigInt(number) >= currentAscension || !entry.is_regular_file()) continue;
         logs.emplace_back(BigInt(number), getFilePathFor(FolderKind::detailedLog, name));
     }

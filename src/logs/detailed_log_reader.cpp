@@ -89,8 +89,8 @@ std::pair<std::string, std::string> lastAdventureOf(const JsonDocument& status) 
     return {stringMember(lastAdventure, "name"), stringMember(lastAdventure, "link")};
 }
 
-std::string traceLine(std::int64_t lineNumber, const std::optional<BigInt>& turns, const std::optional<Uri>& url,
-                      const std::optional<std::string>& time) {
+std::string traceLine(std::int64_t lineNumber, const std::optional<BigInt>& turns,
+                      const std::optional<Uri>& url, const std::optional<std::string>& time) {
     return "(" + printed(lineNumber) + "," + printed(turns) + "," + printed(url) + "," +
            (time ? "Just " + *time : "Nothing") + ")";
 }
@@ -105,7 +105,8 @@ LogEntry readLogEntry(std::string_view line) {
 
 std::optional<LogRecord> readLogRecord(std::int64_t lineNumber, std::string_view line) {
     auto entry = readLogEntryLine(line);
-    if (!entry) throw Failure("line " + std::to_string(lineNumber) + " of the detailed log does not match an entry");
+    if (!entry)
+        throw Failure("line " + std::to_string(lineNumber) + " of the detailed log does not match an entry");
 
     const std::string* timeValue = valueOf(*entry, "time");
     auto time = timeValue ? readZonedTime(*timeValue) : std::nullopt;
@@ -148,7 +149,8 @@ std::vector<std::string> DetailedLogReader::finish() {
 
 std::vector<std::string> parseDetailedLog(std::string_view text) {
     DetailedLogReader reader;
-    LineSplitter lines(LineEnds::lf, [&](std::string_view line, bool terminated) { reader.line(line, terminated); });
+    LineSplitter lines(LineEnds::lf,
+                       [&](std::string_view line, bool terminated) { reader.line(line, terminated); });
     lines.feed(text);
     lines.finish();
     return reader.finish();

@@ -36,12 +36,12 @@ std::pair<std::string, std::string> statusLastAdventure(std::string_view status)
 // Reads a log given line by line (logs/log_lines.h hands them over), keeping
 // only the records, so that a log of any size is read in little memory.
 class DetailedLogReader {
-public:
+  public:
     void line(std::string_view line, bool terminated);
     // Writes "parsed length OK: " and the number of records, and gives the summary lines.
     std::vector<std::string> finish();
 
-private:
+  private:
     std::int64_t lineNumber_ = 0;
     std::vector<LogRecord> records_;
 };

@@ -15,7 +15,7 @@ enum class LineEnds {
 };
 
 class LineSplitter {
-public:
+  public:
     // Called for each line in order; `terminated` is false only for a last line
     // without a line feed.
     using LineFn = std::function<void(std::string_view line, bool terminated)>;
@@ -26,7 +26,7 @@ public:
     // Hands on the last line, when the text does not end in a line feed.
     void finish();
 
-private:
+  private:
     void endLine(std::string_view line);
 
     LineEnds ends_;

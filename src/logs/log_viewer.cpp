@@ -25,8 +25,10 @@ std::string replaced(std::string_view text, std::string_view characters, const s
     out.reserve(text.size());
     for (char c : text) {
         std::size_t which = characters.find(c);
-        if (which == std::string_view::npos) out += c;
-        else out += by[which];
+        if (which == std::string_view::npos)
+            out += c;
+        else
+            out += by[which];
     }
     return out;
 }
@@ -57,7 +59,8 @@ std::string listingPage() {
     for (std::size_t start = 0; start < logs.size();) {
         std::string links = link(logs[start]);
         std::size_t end = start + 1;
-        for (; end < logs.size() && logs[end].character == logs[start].character; ++end) links += ", " + link(logs[end]);
+        for (; end < logs.size() && logs[end].character == logs[start].character; ++end)
+            links += ", " + link(logs[end]);
         page += "<tr><td>" + escapedName(logs[start].character) + "</td><td>" + links + "</td></tr>\n";
         start = end;
     }
@@ -77,7 +80,8 @@ void readPlain(ByteFileReader& file, LineSplitter& lines) {
 
 std::string logPage(const std::string& name) {
     DetailedLogReader reader;
-    LineSplitter lines(LineEnds::crlf, [&](std::string_view line, bool terminated) { reader.line(line, terminated); });
+    LineSplitter lines(LineEnds::crlf,
+                       [&](std::string_view line, bool terminated) { reader.line(line, terminated); });
     std::string compressedPath = getFilePathFor(FolderKind::detailedLog, name + "-detailed.txt.bz2");
     std::optional<ByteFileReader> plain;
     if (!fs::is_regular_file(compressedPath)) {
@@ -88,8 +92,10 @@ std::string logPage(const std::string& name) {
             if (!fs::is_regular_file(compressedPath)) throw;
         }
     }
-    if (plain) readPlain(*plain, lines);
-    else readCompressed(compressedPath, lines);
+    if (plain)
+        readPlain(*plain, lines);
+    else
+        readCompressed(compressedPath, lines);
     lines.finish();
 
     std::string page = "<html><pre>";

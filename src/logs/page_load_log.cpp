@@ -30,8 +30,8 @@ std::optional<std::string> parameterText(const OptionalForm& parameters) {
 
 std::string printedState(const StateHolder& state) {
     if (!state) return "Nothing";
-    return printed(std::optional(std::tie(state->request, state->session, state->character, state->ascension,
-                                          state->day)));
+    return printed(std::optional(
+        std::tie(state->request, state->session, state->character, state->ascension, state->day)));
 }
 
 // The request as the log sees it: the state snapshot in place of its holder.
@@ -52,9 +52,9 @@ void logTurnData(const RefType& ref, std::string statusBefore, LocalTime time, S
         std::string ascension = sessionEntry(snapshot, "ascension number");
         auto sessionId = sessionIdFromCookie(ref.connection.cookie);
         if (!sessionId) throw UserError("the request has no session id for the page-load log");
-        LogItem item{std::move(time),        std::move(statusBefore), std::move(statusAfter),
-                     std::move(stateBefore), std::move(stateAfter),   std::move(*sessionId),
-                     std::move(requestedUrl), std::move(parameters),  std::move(retrievedUrl),
+        LogItem item{std::move(time),         std::move(statusBefore), std::move(statusAfter),
+                     std::move(stateBefore),  std::move(stateAfter),   std::move(*sessionId),
+                     std::move(requestedUrl), std::move(parameters),   std::move(retrievedUrl),
                      std::move(pageText)};
         logPageLoad(ref, detailedLogName(character, ascension), item);
     });
@@ -62,8 +62,9 @@ void logTurnData(const RefType& ref, std::string statusBefore, LocalTime time, S
 
 void logPageLoad(const RefType& ref, const std::string& fileName, const LogItem& item) {
     log_debug_msg(ref, "writing log: " + fileName);
-    ref.sessionData.withAscensionLogDb(withStateSnapshot(ref, item.stateAfter),
-                                       [row = pageLoadRow(item)](Database& db) { dbExec(db, insertPageLoadSql, row); });
+    ref.sessionData.withAscensionLogDb(
+        withStateSnapshot(ref, item.stateAfter),
+        [row = pageLoadRow(item)](Database& db) { dbExec(db, insertPageLoadSql, row); });
     queueLogAction(ref, [fileName, entry = detailedLogEntry(item)] {
         appendDetailedLogEntry(getFilePathFor(FolderKind::detailedLog, fileName), entry);
     });
@@ -85,10 +86,11 @@ std::string detailedLogEntry(const LogItem& item) {
 }
 
 SqlParams pageLoadRow(const LogItem& item) {
-    return {printLocalTime(item.time), item.statusBefore,         item.statusAfter,
-            stateText(item.stateBefore), stateText(item.stateAfter), item.sessionId,
-            urlText(item.requestedUrl), parameterText(item.parameters), urlText(item.retrievedUrl),
-            item.pageText};
+    return {printLocalTime(item.time),  item.statusBefore,
+            item.statusAfter,           stateText(item.stateBefore),
+            stateText(item.stateAfter), item.sessionId,
+            urlText(item.requestedUrl), parameterText(item.parameters),
+            urlText(item.retrievedUrl), item.pageText};
 }
 
 std::optional<std::string> stateText(const StateHolder& state) {

@@ -37,7 +37,8 @@ void logPageLoad(const RefType& ref, const std::string& fileName, const LogItem&
 std::string detailedLogEntry(const LogItem& item);
 
 inline constexpr std::string_view insertPageLoadSql =
-    "INSERT INTO pageloads(time, statusbefore, statusafter, statebefore, stateafter, sessionid, requestedurl, "
+    "INSERT INTO pageloads(time, statusbefore, statusafter, statebefore, stateafter, sessionid, "
+    "requestedurl, "
     "parameters, retrievedurl, pagetext) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?);";
 
 // The ten values of the item's pageloads row, in column order.

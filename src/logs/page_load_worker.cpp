@@ -64,8 +64,10 @@ bool PageLoadWorker::finish(std::chrono::steady_clock::time_point deadline) {
     bool ended = shared_->endedSignal.wait_until(lock, deadline, [&] { return shared_->ended; });
     shared_->finished = ended;
     lock.unlock();
-    if (ended) thread_.join();
-    else thread_.detach();
+    if (ended)
+        thread_.join();
+    else
+        thread_.detach();
     return ended;
 }
 

@@ -22,7 +22,7 @@ namespace qg {
 using PageLoadWork = std::function<void()>;
 
 class PageLoadWorker {
-public:
+  public:
     PageLoadWorker();
     // Finishes with a limit of five seconds from now, unless finish() ran already.
     ~PageLoadWorker();
@@ -38,7 +38,7 @@ public:
     // busy then is left to end with the process. Later calls give the same answer.
     bool finish(std::chrono::steady_clock::time_point deadline);
 
-private:
+  private:
     struct Shared;
     std::shared_ptr<Shared> shared_;
     std::thread thread_;

@@ -14,7 +14,7 @@ namespace qg {
 namespace {
 
 constexpr std::array<std::string_view, 8> bookkeepingPages = {
-    "/charpane.php",  "/api.php",    "/fight.php",      "/choice.php",
+    "/charpane.php",  "/api.php",    "/fight.php",     "/choice.php",
     "/actionbar.php", "/skills.php", "/inv_equip.php", "/store.php",
 };
 
@@ -36,7 +36,8 @@ Uri resolvedLink(const std::string& link) {
 }
 
 const std::string* firstValueOf(const FormParams& params, std::string_view name) {
-    auto found = std::find_if(params.begin(), params.end(), [&](const FormParam& p) { return p.first == name; });
+    auto found =
+        std::find_if(params.begin(), params.end(), [&](const FormParam& p) { return p.first == name; });
     return found == params.end() ? nullptr : &found->second;
 }
 
@@ -46,8 +47,9 @@ std::optional<BigInt> leadingWholeNumber(std::string_view text) {
     auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
     std::size_t start = std::find_if_not(text.begin(), text.end(), isSpace) - text.begin();
     std::size_t digits = start < text.size() && text[start] == '-' ? start + 1 : start;
-    std::size_t end = std::find_if_not(text.begin() + static_cast<std::ptrdiff_t>(digits), text.end(), isDigit) -
-                      text.begin();
+    std::size_t end =
+        std::find_if_not(text.begin() + static_cast<std::ptrdiff_t>(digits), text.end(), isDigit) -
+        text.begin();
     if (end == digits) return std::nullopt;
     return BigInt(std::string(text.substr(start, end - start)));
 }
@@ -61,7 +63,8 @@ std::string summaryLine(const LogRecord& first, const LogRecord& last, const Pla
 
 }  // namespace
 
-PlaceTable buildPlaceTable(std::span<const LogRecord> records, const std::function<void(const Place&)>& added) {
+PlaceTable buildPlaceTable(std::span<const LogRecord> records,
+                           const std::function<void(const Place&)>& added) {
     PlaceTable table;
     std::set<std::pair<std::string, std::string>> seen;
     auto add = [&](Place place) {
@@ -78,13 +81,13 @@ PlaceTable buildPlaceTable(std::span<const LogRecord> records, const std::functi
 }
 
 const LogRecord* pickTurnPage(std::span<const LogRecord> turn) {
-    auto newest = std::find_if(turn.rbegin(), turn.rend(), [](const LogRecord& r) {
-        return !isBookkeepingPage(r.requestedUrl);
-    });
+    auto newest = std::find_if(turn.rbegin(), turn.rend(),
+                               [](const LogRecord& r) { return !isBookkeepingPage(r.requestedUrl); });
     return newest == turn.rend() ? nullptr : &*newest;
 }
 
-PlaceResult placeNameFor(const PlaceTable& table, const Uri& url, const std::optional<FormParams>& parameters) {
+PlaceResult placeNameFor(const PlaceTable& table, const Uri& url,
+                         const std::optional<FormParams>& parameters) {
     auto matches = [&]() -> std::function<bool(const Place&)> {
         if (url.path == "/adventure.php") {
             auto id = adventureIdOf(url, parameters.value_or(FormParams{}));

@@ -51,7 +51,8 @@ PlaceTable buildPlaceTable(std::span<const LogRecord> records,
 // (pane, API, fight, choice, action bar, skills, equipment, store); none when all are.
 const LogRecord* pickTurnPage(std::span<const LogRecord> turn);
 
-PlaceResult placeNameFor(const PlaceTable& table, const Uri& url, const std::optional<FormParams>& parameters);
+PlaceResult placeNameFor(const PlaceTable& table, const Uri& url,
+                         const std::optional<FormParams>& parameters);
 
 // The adventure id of an address and extra parameters: the leading whole number
 // of the first "snarfblat", else of the first "adv"; none when that does not begin with one.

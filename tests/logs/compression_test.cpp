@@ -35,7 +35,8 @@ std::string bigLog() {
     std::mt19937 random(7);
     std::string text;
     while (text.size() < 2'500'000) {
-        text += "[(\"page text\",\"" + std::to_string(random()) + "\\n" + std::to_string(random() % 1000) + "\")]\n";
+        text += "[(\"page text\",\"" + std::to_string(random()) + "\\n" + std::to_string(random() % 1000) +
+                "\")]\n";
     }
     return text;
 }
@@ -54,7 +55,7 @@ std::optional<std::string> commandOutput(const std::string& command) {
 bool haveBzip2Command() { return std::system("bzip2 --help >/dev/null 2>&1") == 0; }
 
 class Compression : public testing::ScratchDataFolder {
-protected:
+  protected:
     std::string run(const std::string& character, int ascension, const CompressionPacing& pacing = noPauses) {
         CaptureStdout();
         compressOldDetailedLogs(character, ascension, pacing);
@@ -62,7 +63,8 @@ protected:
     }
     std::string lines(const std::string& name) {
         std::string path = detailedPath(name);
-        return "compressing " + path + "\ncompressed " + path + "\ncompression ok, removing file " + path + "\n";
+        return "compressing " + path + "\ncompressed " + path + "\ncompression ok, removing file " + path +
+               "\n";
     }
     std::vector<std::string> folder() const {
         std::vector<std::string> names;
@@ -141,7 +143,8 @@ TEST_F(Compression, AFailureEndsTheRunAndLeavesTheLogs) {
     // The temporary copy cannot be created where a folder of its name stands.
     std::filesystem::create_directories(detailedFolder() / "Bob-1-detailed.txt.bz2.tmp" / "in the way");
     std::string console = run("Bob", 3);
-    EXPECT_EQ(console.rfind("compressing " + detailedPath("Bob-1-detailed.txt") + "\ncompression error: ", 0), 0u)
+    EXPECT_EQ(console.rfind("compressing " + detailedPath("Bob-1-detailed.txt") + "\ncompression error: ", 0),
+              0u)
         << console;
     EXPECT_EQ(console.find("Bob-2"), std::string::npos);
     EXPECT_EQ(readBytes(detailedPath("Bob-1-detailed.txt")), "x\n");

@@ -16,8 +16,8 @@ using ::testing::internal::GetCapturedStdout;
 
 std::string statusJson(const std::string& turns, const std::string& name = "Forest",
                        const std::string& link = "adventure.php?snarfblat=15") {
-    return R"({"status":{"turnsthisrun":)" + turns + R"(,"lastadv":{"name":")" + name + R"(","link":")" + link +
-           R"("}}})";
+    return R"({"status":{"turnsthisrun":)" + turns + R"(,"lastadv":{"name":")" + name + R"(","link":")" +
+           link + R"("}}})";
 }
 
 // An entry as the page-load log writes it, for the given turns and requested URL.
@@ -38,8 +38,10 @@ LogEntry entry(const std::string& turns, const std::string& url = "/adventure.ph
 LogEntry with(LogEntry e, const std::string& key, std::optional<std::string> value) {
     for (auto it = e.begin(); it != e.end(); ++it) {
         if (it->first != key) continue;
-        if (value) it->second = *value;
-        else e.erase(it);
+        if (value)
+            it->second = *value;
+        else
+            e.erase(it);
         return e;
     }
     e.emplace_back(key, *value);
@@ -60,12 +62,14 @@ Read readLine(const std::string& text, std::int64_t number = 3) {
 }
 
 TEST(DetailedLogReader, AnEntryGivesItsRecordAndATraceLine) {
-    auto read = readLine(line(with(entry("41"), "parameters", printed(std::optional(FormParams{{"a", "1"}})))));
+    auto read =
+        readLine(line(with(entry("41"), "parameters", printed(std::optional(FormParams{{"a", "1"}})))));
     ASSERT_TRUE(read.record);
     EXPECT_EQ(read.record->turnsThisRun, 41);
     EXPECT_EQ(read.record->requestedUrl, uriFromString("/adventure.php?snarfblat=15"));
     EXPECT_EQ(read.record->parameters, (FormParams{{"a", "1"}}));
-    EXPECT_EQ(read.record->lastAdventure, (std::pair<std::string, std::string>("Forest", "adventure.php?snarfblat=15")));
+    EXPECT_EQ(read.record->lastAdventure,
+              (std::pair<std::string, std::string>("Forest", "adventure.php?snarfblat=15")));
     EXPECT_EQ(read.console, "(3,Just 41,Just /adventure.php?snarfblat=15,Just 2011-05-01 12:00:00.5 UTC)\n");
 }
 
@@ -178,7 +182,8 @@ Parsed parse(const std::string& text) {
 TEST(DetailedLogReader, AnEmptyLogReadsNoRecords) {
     auto parsed = parse("");
     EXPECT_TRUE(parsed.lines.empty());
-    EXPECT_EQ(parsed.console, "parsed length OK: 0\nlastadvstuff:\n  (/hiddencity.php,\"The Hidden City\")\n");
+    EXPECT_EQ(parsed.console,
+              "parsed length OK: 0\nlastadvstuff:\n  (/hiddencity.php,\"The Hidden City\")\n");
 }
 
 TEST(DetailedLogReader, ALogReadsIntoItsSummary) {
@@ -194,7 +199,8 @@ TEST(DetailedLogReader, ALogReadsIntoItsSummary) {
 
 TEST(DetailedLogReader, AnEmptyOrBrokenLineInsideTheLogFailsIt) {
     std::string good = line(entry("3"));
-    for (const std::string& log : {good + "\n\n" + good + "\n", good + "\r\n" + good + "\n", good + "\n[(\n" + good}) {
+    for (const std::string& log :
+         {good + "\n\n" + good + "\n", good + "\r\n" + good + "\n", good + "\n[(\n" + good}) {
         CaptureStdout();
         EXPECT_THROW(parseDetailedLog(log), Failure);
         GetCapturedStdout();

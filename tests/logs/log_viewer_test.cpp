@@ -31,9 +31,9 @@ std::string entryLine(int turns, const std::string& url, const std::string& plac
                       const std::string& parameters = "Nothing") {
     std::string status = R"({"status":{"turnsthisrun":)" + std::to_string(turns) + R"(,"lastadv":{"name":")" +
                          place + R"(","link":")" + link + R"("}}})";
-    LogEntry entry = {{"time", "2011-05-01 12:00:00 UTC"},  {"status", printed(status)},
-                      {"requested url", url},              {"parameters", parameters},
-                      {"retrieved url", url},              {"page text", printed("page")}};
+    LogEntry entry = {
+        {"time", "2011-05-01 12:00:00 UTC"}, {"status", printed(status)}, {"requested url", url},
+        {"parameters", parameters},          {"retrieved url", url},      {"page text", printed("page")}};
     return printed(entry);
 }
 
@@ -44,7 +44,7 @@ std::string forestLog(std::string_view lineEnd) {
 }
 
 class LogViewer : public testing::ScratchDataFolder {
-protected:
+  protected:
     std::string page(const std::optional<std::string>& name) {
         CaptureStdout();
         try {
@@ -58,7 +58,9 @@ protected:
     }
 };
 
-TEST_F(LogViewer, AnEmptyFolderListsNoRows) { EXPECT_EQ(page(std::nullopt), "<html><table>\n</table></html>"); }
+TEST_F(LogViewer, AnEmptyFolderListsNoRows) {
+    EXPECT_EQ(page(std::nullopt), "<html><table>\n</table></html>");
+}
 
 TEST_F(LogViewer, TheListingHasARowPerCharacterAndALinkPerAscension) {
     for (const char* name : {"Zed-2-detailed.txt", "Al-5-detailed.txt.bz2", "Zed-10-detailed.txt.bz2",
@@ -84,12 +86,9 @@ TEST_F(LogViewer, FileNames) {
         bool compressed = false;
     };
     const std::vector<Case> cases = {
-        {"Zed-007-detailed.txt", "Zed", 7, false},
-        {"a-1-b-5-detailed.txt.bz2", "a-1-b", 5, true},
-        {"Zed-3-detailed.txt.bz2.tmp", std::nullopt},
-        {"Zed-3-detailedXtxt", std::nullopt},
-        {"Zed-3-detailed.txtXbz2", std::nullopt},
-        {"-3-detailed.txt", std::nullopt},
+        {"Zed-007-detailed.txt", "Zed", 7, false},    {"a-1-b-5-detailed.txt.bz2", "a-1-b", 5, true},
+        {"Zed-3-detailed.txt.bz2.tmp", std::nullopt}, {"Zed-3-detailedXtxt", std::nullopt},
+        {"Zed-3-detailed.txtXbz2", std::nullopt},     {"-3-detailed.txt", std::nullopt},
     };
     for (const auto& c : cases) {
         auto entry = parseLogFileName(c.name);
@@ -125,7 +124,8 @@ TEST_F(LogViewer, CrLfLineEndsReadAsLineFeedsInBothForms) {
 
 TEST_F(LogViewer, TheCompressedFormIsPreferred) {
     writeDetailed("Bob-3-detailed.txt", forestLog("\n"));
-    std::string other = entryLine(1, "/shore.php", "Shore", "shore.php") + "\n" + entryLine(2, "/main.php") + "\n";
+    std::string other =
+        entryLine(1, "/shore.php", "Shore", "shore.php") + "\n" + entryLine(2, "/main.php") + "\n";
     writeDetailed("Bob-3-detailed.txt.bz2", bzip2(other));
     EXPECT_EQ(page("Bob-3"), "<html><pre>[2] Shore</pre></html>");
     // Both are listed, in the order in which the folder lists them.
@@ -139,12 +139,14 @@ TEST_F(LogViewer, TheCompressedFormIsPreferred) {
 }
 
 TEST_F(LogViewer, SummaryLinesAreEscapedButKeepTheirEntities) {
-    std::string log = entryLine(1, "/adventure.php?snarfblat=15", "The <i>Haunted</i> &quot;Pantry&quot;") + "\n" +
-                      entryLine(2, "/a.php", "", "", "Just [(\"x\",\"<script>&amp;\")]") + "\n" + entryLine(3, "/main.php") + "\n";
+    std::string log = entryLine(1, "/adventure.php?snarfblat=15", "The <i>Haunted</i> &quot;Pantry&quot;") +
+                      "\n" + entryLine(2, "/a.php", "", "", "Just [(\"x\",\"<script>&amp;\")]") + "\n" +
+                      entryLine(3, "/main.php") + "\n";
     writeDetailed("Bob-3-detailed.txt", log);
     EXPECT_EQ(page("Bob-3"),
               "<html><pre>[2] The &lt;i&gt;Haunted&lt;/i&gt; &quot;Pantry&quot;\n"
-              "[3] /a.php ???    Just [(\"x\",\"&lt;script&gt;&amp;\")] -- ???" "</pre></html>");
+              "[3] /a.php ???    Just [(\"x\",\"&lt;script&gt;&amp;\")] -- ???"
+              "</pre></html>");
 }
 
 TEST_F(LogViewer, ALogWithoutSummaryLinesGivesAnEmptyPage) {

@@ -14,11 +14,12 @@
 namespace qg::testing {
 
 class ScratchDataFolder : public ::testing::Test {
-protected:
+  protected:
     ScratchDataFolder() {
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        base_ = std::filesystem::temp_directory_path() / ("qg-logs-" + std::string(test->test_suite_name()) + "-" +
-                                                          test->name() + "-" + std::to_string(::getpid()));
+        base_ =
+            std::filesystem::temp_directory_path() / ("qg-logs-" + std::string(test->test_suite_name()) +
+                                                      "-" + test->name() + "-" + std::to_string(::getpid()));
         std::filesystem::remove_all(base_);
         std::filesystem::create_directories(base_);
         ::setenv("QUILLGATE_DIRECTORY", (base_.string() + "/").c_str(), 1);

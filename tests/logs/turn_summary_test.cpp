@@ -168,7 +168,9 @@ TEST(TurnSummary, AdventureIds) {
         {"/adventure.php?snarfblat=%2015abc", {}, BigInt(15)},
         {"/adventure.php?adv=7", {{"snarfblat", "8"}}, BigInt(8)},
         {"/adventure.php?snarfblat=x&snarfblat=9", {}, std::nullopt},
-        {"/adventure.php", {{"adv", "123456789012345678901234567890"}}, BigInt("123456789012345678901234567890")},
+        {"/adventure.php",
+         {{"adv", "123456789012345678901234567890"}},
+         BigInt("123456789012345678901234567890")},
         {"/adventure.php?adv=", {}, std::nullopt},
         {"/adventure.php", {}, std::nullopt},
     };
