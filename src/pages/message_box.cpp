@@ -1,15 +1,25 @@
 #include "pages/message_box.h"
 
-#include "base/pattern.h"
+#include <optional>
 
 namespace qg {
 namespace {
 
-// The main content block is the last marker that has a character before it and,
-// after at least one more character, the page's closing tags.
-const Pattern& insertionPattern() {
-    static const Pattern pattern("^(.+)(<div style='overflow: auto'><center><table)(.+)(</body></html>)(.*)$");
-    return pattern;
+constexpr std::string_view mainBlockMarker = "<div style='overflow: auto'><center><table";
+constexpr std::string_view closingTags = "</body></html>";
+
+// Where the box goes: the page as one line, matched leftmost-longest against
+// "^(.+)(MARKER)(.+)(</body></html>)(.*)$". The longest first group ends at the
+// last marker that has a character before it and, after at least one more
+// character, the closing tags; so the last closing tags are the ones to look
+// behind. Found by plain searches, which stay linear however often the marker
+// repeats.
+std::optional<std::size_t> mainBlockPosition(std::string_view page) {
+    std::size_t closing = page.rfind(closingTags);
+    if (closing == std::string_view::npos || closing < mainBlockMarker.size() + 2) return std::nullopt;
+    std::size_t marker = page.rfind(mainBlockMarker, closing - mainBlockMarker.size() - 1);
+    if (marker == std::string_view::npos || marker == 0) return std::nullopt;
+    return marker;
 }
 
 std::string box(std::string_view colour, std::string_view message) {
@@ -33,15 +43,14 @@ std::string fallbackBox(std::string_view colour, std::string_view message) {
 }  // namespace
 
 std::string addMessageToPage(std::string_view colour, std::string_view message, std::string_view page) {
-    auto matches = insertionPattern().matchAll(page);
-    if (matches.size() != 1 || matches.front().size() != 5) return fallbackBox(colour, message) + std::string(page);
-    const MatchGroups& g = matches.front();
+    std::optional<std::size_t> position = mainBlockPosition(page);
+    if (!position) return fallbackBox(colour, message) + std::string(page);
     std::string result;
     result.reserve(page.size() + message.size() + 128);
-    result += g[0];
+    result += page.substr(0, *position);
     result += box(colour, message);
     result += "<br>";
-    for (std::size_t i = 1; i < g.size(); ++i) result += g[i];
+    result += page.substr(*position);
     return result;
 }
 

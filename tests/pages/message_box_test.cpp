@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/pattern.h"
+
 namespace qg {
 namespace {
 
@@ -33,6 +35,29 @@ TEST(MessageBox, GoesBeforeTheLastMainBlockOrInFrontOfTheWholeText) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(addErrorMessageToPage("oops", c.page), c.result);
     }
+}
+
+// The box goes where the page's main block is found by the pattern
+// "^(.+)(MARKER)(.+)(</body></html>)(.*)$", matched leftmost-longest; the
+// search must agree with it wherever markers and closing tags repeat.
+TEST(MessageBox, AgreesWithTheInsertionPatternOnRepeatedMarkers) {
+    const Pattern pattern("^(.+)(<div style='overflow: auto'><center><table)(.+)(</body></html>)(.*)$");
+    const std::string end = "</body></html>";
+    const std::string pieces[] = {marker, end, "x", "\n", ""};
+    for (const std::string& a : pieces)
+        for (const std::string& b : pieces)
+            for (const std::string& c : pieces)
+                for (const std::string& d : pieces) {
+                    std::string page = a + b + c + d + "y" + marker + c + b;
+                    auto matches = pattern.matchAll(page);
+                    std::string expected = fallback + page;
+                    if (matches.size() == 1) {
+                        const MatchGroups& g = matches.front();
+                        expected = g[0] + box + g[1] + g[2] + g[3] + g[4];
+                    }
+                    SCOPED_TRACE(page);
+                    EXPECT_EQ(addErrorMessageToPage("oops", page), expected);
+                }
 }
 
 TEST(MessageBox, MessageAndColourGoInUnchanged) {
