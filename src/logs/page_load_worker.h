@@ -3,7 +3,8 @@
 // it fetched (the status loads, then logTurnData); the thread runs the works one
 // at a time, in the order they were handed over, so that rows and entries stand
 // in the order in which the pages were fetched, and apart from the requests, so
-// that a slow status load or log never delays an answer.
+// that a slow status load or log never delays an answer. The server keeps one
+// for the whole program, so that the order holds across sessions.
 //
 // A work that fails is reported on the console and the thread goes on: a
 // ConnectionException (a session no longer logged in, say) as

@@ -11,8 +11,10 @@
 #include "base/failure.h"
 #include "base/literal.h"
 #include "base/md5.h"
+#include "logs/compression.h"
 #include "logs/detailed_log_file.h"
 #include "logs/log_runner.h"
+#include "logs/log_viewer.h"
 #include "logs/page_load_worker.h"
 #include "scratch_data_folder.h"
 #include "session/database_access.h"
@@ -251,6 +253,34 @@ TEST_F(PageLoadLog, EntriesAndRowsStandInTheOrderThePagesWereHandedOver) {
     for (const auto& row : rows("Bob-12.ascension-log.sqlite3")) rowTexts.push_back(*row[9]);
     EXPECT_EQ(entries, texts);
     EXPECT_EQ(rowTexts, texts);
+}
+
+TEST_F(PageLoadLog, ALoggedAscensionReadsBackInTheViewerBeforeAndAfterCompression) {
+    auto status = [](int turns) {
+        return R"({"status":{"turnsthisrun":")" + std::to_string(turns) +
+               R"(","lastadv":{"name":"The <Spooky> Forest","link":"adventure.php?snarfblat=15"}}})";
+    };
+    for (auto [turns, url] : {std::pair{3, "/adventure.php?snarfblat=15"},
+                              {3, "/fight.php?action=attack"},
+                              {4, "/adventure.php?snarfblat=15"},
+                              {5, "/main.php"}}) {
+        PageLoad page;
+        page.statusBefore = status(turns);
+        page.requestedUrl = url;
+        page.retrievedUrl = url;
+        page.parameters = FormParams{{"pwd", "abc"}};
+        log(page);
+    }
+    drain();
+    ::testing::internal::CaptureStdout();
+    std::string plain = customLogsPage("Bob-12");
+    compressOldDetailedLogs("Bob", 13, {std::chrono::milliseconds(0), {}});
+    std::string compressed = customLogsPage("Bob-12");
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(plain, "<html><pre>[4-5] The &lt;Spooky&gt; Forest</pre></html>");
+    EXPECT_TRUE(exists("Bob-12-detailed.txt.bz2"));
+    EXPECT_FALSE(exists("Bob-12-detailed.txt"));
+    EXPECT_EQ(compressed, plain);
 }
 
 }  // namespace
