@@ -1,0 +1,233 @@
+#include "http/connection_channel.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "http/server_exchange.h"
+#include "platform/scratch_folder.h"
+#include "support/console_capture.h"
+#include "support/stand_in_game.h"
+
+namespace qg {
+namespace {
+
+using test::StandInGame;
+using namespace std::chrono_literals;
+
+ExchangeResult get(ConnectionChannel& channel, const StandInGame& game, const std::string& path) {
+    return requestViaConnchan(channel, buildServerRequest("ua", std::nullopt, uriFromString(game.address() + path),
+                                                          std::nullopt));
+}
+
+std::size_t connectionOf(const StandInGame& game, std::size_t request) { return game.requests().at(request).connection; }
+
+// A steady clock that a test moves forward.
+struct TestClock {
+    std::shared_ptr<std::atomic<std::int64_t>> seconds = std::make_shared<std::atomic<std::int64_t>>(0);
+    void advance(std::chrono::seconds by) { *seconds += by.count(); }
+    std::function<std::chrono::steady_clock::time_point()> function() const {
+        return [s = seconds] { return std::chrono::steady_clock::now() + std::chrono::seconds{s->load()}; };
+    }
+};
+
+std::size_t count(const std::string& text, const std::string& piece) {
+    std::size_t n = 0;
+    for (auto at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+    return n;
+}
+
+TEST(ConnectionChannel, KeepsFiveConnectionsOpenAheadOfTheRequests) {
+    StandInGame game;
+    game.on("/a.php", test::page("page a"));
+    ConnectionChannel channel(game.address());
+    ASSERT_TRUE(game.waitForConnections(5));
+
+    ExchangeResult first = get(channel, game, "a.php?x=1");
+    EXPECT_EQ(first.answer.body, "page a");
+    EXPECT_EQ(first.uri, uriFromString(game.address() + "a.php?x=1"));
+    EXPECT_LE(connectionOf(game, 0), 5u);  // one opened ahead
+    ASSERT_TRUE(game.waitForConnections(6));
+
+    get(channel, game, "a.php");
+    EXPECT_LE(connectionOf(game, 1), 6u);
+    EXPECT_NE(connectionOf(game, 1), connectionOf(game, 0));
+    EXPECT_TRUE(game.waitForConnections(7));
+}
+
+TEST(ConnectionChannel, NeverHandsOutAConnectionOlderThanTheAgeLimit) {
+    StandInGame game;
+    game.on("/a.php", test::page("a"));
+    TestClock clock;
+    ChannelSettings settings;
+    settings.clock = clock.function();
+    ConnectionChannel channel(game.address(), settings);
+    get(channel, game, "a.php");
+    ASSERT_TRUE(game.waitForConnections(6));
+
+    clock.advance(61s);
+    get(channel, game, "a.php");
+    EXPECT_GT(connectionOf(game, 1), 6u);  // all five waiting ones were dropped
+    EXPECT_TRUE(game.waitForConnections(12));
+}
+
+TEST(ConnectionChannel, ServesQueuedRequestsOneAfterTheOtherEachOnItsOwnConnection) {
+    StandInGame game;
+    game.on("/a.php", test::page("a"));
+    game.on("/b.php", test::page("b"));
+    ConnectionChannel channel(game.address());
+    std::string a, b;
+    std::thread first([&] { a = get(channel, game, "a.php").answer.body; });
+    std::thread second([&] { b = get(channel, game, "b.php").answer.body; });
+    first.join();
+    second.join();
+    EXPECT_EQ(a + b, "ab");
+    ASSERT_EQ(game.requests().size(), 2u);
+    EXPECT_NE(connectionOf(game, 0), connectionOf(game, 1));
+}
+
+TEST(ConnectionChannel, ReadsChunkedAnswersAndNamesHeadersInTheirStandardForm) {
+    StandInGame game;
+    game.on("/c.php", test::raw("HTTP/1.1 200 OK\r\ntransfer-encoding: chunked\r\nset-cookie: a=1\r\n\r\n"
+                                "3\r\nabc\r\n2\r\nde\r\n0\r\n\r\n"));
+    ConnectionChannel channel(game.address());
+    ExchangeResult result = get(channel, game, "c.php");
+    EXPECT_EQ(result.answer.body, "abcde");
+    EXPECT_EQ(result.answer.headers, (Headers{{"Transfer-Encoding", "chunked"}, {"Set-Cookie", "a=1"}}));
+}
+
+TEST(ConnectionChannel, ReportsEachFailedOpeningAndGivesUpAfterTheAttemptLimit) {
+    struct Case {
+        std::string address;
+        std::string failure;
+    };
+    std::uint16_t closedPort = TcpListener(0).port();
+    const std::vector<Case> cases = {
+        {"http://nonexistent.invalid/", "openTCPConnection: host lookup failure for \"nonexistent.invalid\""},
+        {"http://127.0.0.1:" + std::to_string(closedPort) + "/", "could not connect to 127.0.0.1:" + std::to_string(closedPort)},
+        {"https://127.0.0.1:" + std::to_string(closedPort) + "/", "cannot fetch https://127.0.0.1:"},
+        {"/relative", "the server address \"/relative\" is not an absolute address"},
+    };
+    for (const auto& c : cases) {
+        ConnectionChannel channel(c.address);
+        test::ConsoleCapture console;
+        ExchangeTarget target = buildServerRequest("ua", std::nullopt, uriFromString("http://x/"), std::nullopt);
+        try {
+            requestViaConnchan(channel, target);
+            ADD_FAILURE() << c.address << " gave an answer";
+        } catch (const Failure& failure) {
+            EXPECT_EQ(std::string(failure.what()).rfind(c.failure, 0), 0u) << failure.what();
+        }
+        std::string lines = console.text();
+        EXPECT_EQ(count(lines, "connection error: " + c.failure), 8u) << lines;
+        EXPECT_EQ(count(lines, "\n"), 8u) << lines;
+    }
+}
+
+// Nothing goes out for an address that is not http, not even on a channel
+// whose connections are open.
+TEST(ConnectionChannel, RefusesARequestForAnotherSchemeBeforeQueueingIt) {
+    StandInGame game;
+    game.on("/a.php", test::page("a"));
+    ConnectionChannel channel(game.address());
+    Uri secure = uriFromString("https://127.0.0.1:" + std::to_string(game.port()) + "/a.php");
+    EXPECT_THROW(requestViaConnchan(channel, buildServerRequest("ua", "PHPSESSID=s", secure, std::nullopt)), Failure);
+    get(channel, game, "a.php");
+    ASSERT_EQ(game.requests().size(), 1u);
+    EXPECT_EQ(game.requests()[0].request.target.toString(), "/a.php");
+}
+
+TEST(ConnectionChannel, DropsConnectionsThatTheServerClosedWhileTheyWaited) {
+    StandInGame game;
+    game.on("/a.php", test::page("a"));
+    ConnectionChannel channel(game.address());
+    ASSERT_TRUE(game.waitForConnections(5));
+    game.dropWaitingConnections();
+
+    test::ConsoleCapture console;
+    EXPECT_EQ(get(channel, game, "a.php").answer.body, "a");
+    EXPECT_EQ(console.text(), "");
+    EXPECT_EQ(game.requests().size(), 1u);
+    EXPECT_GT(connectionOf(game, 0), 5u);
+}
+
+TEST(ConnectionChannel, FailsARequestWhoseAnswerBreaksAndNeverSendsItAgain) {
+    struct Case {
+        const char* name;
+        test::Reply reply;
+        std::string failure;
+    };
+    const std::vector<Case> cases = {
+        {"closed unanswered", test::raw(""), "the connection ended inside an answer's head"},
+        {"reset", test::raw("HTTP/1.1 200 OK\r\n", test::Reply::Then::reset), ""},
+        {"bad status line", test::raw("HTTP/9 OK\r\n\r\n"),
+         R"(the server's answer could not be read: ErrorParse "parseResponseHead Response status line parse failure: HTTP/9 OK")"},
+        {"silence", test::raw("HTTP/1.1 200 OK\r\n", test::Reply::Then::stall), "nothing arrived for 300 ms"},
+    };
+    for (const auto& c : cases) {
+        StandInGame game;
+        game.on("/broken.php", c.reply);
+        game.on("/fine.php", test::page("fine"));
+        ChannelSettings settings;
+        settings.limits = {1'000ms, 300ms};
+        ConnectionChannel channel(game.address(), settings);
+        try {
+            get(channel, game, "broken.php");
+            ADD_FAILURE() << c.name << " gave an answer";
+        } catch (const Failure& failure) {
+            if (!c.failure.empty()) {
+                EXPECT_EQ(failure.what(), c.failure) << c.name;
+            }
+        }
+        get(channel, game, "fine.php");
+        ASSERT_EQ(game.requests().size(), 2u) << c.name;
+        EXPECT_EQ(game.requests()[1].request.target.path, "/fine.php") << c.name;
+        game.releaseStalled();
+    }
+}
+
+TEST(ConnectionChannel, AddsTheFakeLatencyAfterEveryAnswerOnlyOnChannels) {
+    StandInGame game;
+    game.on("/a.php", test::page("a"));
+    std::vector<std::chrono::milliseconds> pauses;
+    ChannelSettings settings;
+    settings.pause = [&](std::chrono::milliseconds ms) { pauses.push_back(ms); };
+    ConnectionChannel channel(game.address(), settings);
+    {
+        test::ScopedEnvironment latency("QUILLGATE_FAKE_LATENCY", "250");
+        test::ConsoleCapture console;
+        EXPECT_EQ(get(channel, game, "a.php").answer.body, "a");
+        downloadUri(uriFromString(game.address() + "a.php"));
+        EXPECT_EQ(console.text(), "TESTING: Adding fake network latency (250 ms).\n");
+        EXPECT_EQ(pauses, std::vector{250ms});
+    }
+    {
+        test::ScopedEnvironment latency("QUILLGATE_FAKE_LATENCY", "soon");
+        try {
+            get(channel, game, "a.php");
+            ADD_FAILURE() << "a latency that is no number was taken";
+        } catch (const Failure& failure) {
+            EXPECT_STREQ(failure.what(), "QUILLGATE_FAKE_LATENCY is not a whole number of milliseconds: \"soon\"");
+        }
+    }
+    EXPECT_EQ(get(channel, game, "a.php").answer.body, "a");
+    EXPECT_EQ(pauses.size(), 1u);
+}
+
+// A channel lives for the program, but its end must not wait for a server.
+TEST(ConnectionChannel, EndingTheChannelFailsWhatIsUnderWayAndQueued) {
+    StandInGame game;
+    game.on("/stall.php", test::raw("HTTP/1.1 200 OK\r\n", test::Reply::Then::stall));
+    auto channel = std::make_unique<ConnectionChannel>(game.address());
+    std::thread underWay([&] { EXPECT_THROW(get(*channel, game, "stall.php"), Failure); });
+    ASSERT_TRUE(game.waitForRequests(1));
+    auto queued = std::make_shared<ReplyBox<std::shared_ptr<ExchangeResult>>>();
+    channel->submit({buildServerRequest("ua", std::nullopt, game.uri(), std::nullopt), queued});
+    channel.reset();
+    underWay.join();
+    EXPECT_THROW(queued->wait(), Failure);
+}
+
+}  // namespace
+}  // namespace qg
