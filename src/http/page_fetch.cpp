@@ -21,9 +21,8 @@ bool isIpAddress(std::string_view host) {
     return host.starts_with('[') || (!host.empty() && host.find_first_not_of("0123456789.") == std::string_view::npos);
 }
 
-// The session cookie goes to the game server's own host and, for a name of
-// three or more labels beginning with www or dev, to the hosts under the rest
-// of it (www2.example.com for www.example.com). An IP address must be equal.
+}  // namespace
+
 bool cookieMayGoTo(const Uri& server, const Uri& target) {
     std::string own = lowered(server.host());
     std::string other = lowered(target.host());
@@ -35,6 +34,8 @@ bool cookieMayGoTo(const Uri& server, const Uri& target) {
     std::string_view rest = std::string_view(own).substr(first.size());  // ".example.com"
     return other.size() > rest.size() && other.ends_with(rest);
 }
+
+namespace {
 
 Uri resolveAgainstServer(const Uri& server, const Uri& address) {
     if (!server.scheme)

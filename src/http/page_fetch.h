@@ -24,6 +24,12 @@ struct FetchConnection {
     ConnectionChannelPtr channel;
 };
 
+// Whether a request for the target may carry the session cookie: the game
+// server's own host, or, for a name of three or more labels beginning with www
+// or dev, a host under the rest of it (www2.example.com for www.example.com).
+// An IP address must be equal. Host names are compared without regard to case.
+bool cookieMayGoTo(const Uri& server, const Uri& target);
+
 struct FetchLimits {
     int redirects = 20;
     StreamLimits stream;  // for the exchanges over connections of their own
