@@ -1,5 +1,7 @@
 #include "support/stand_in_data_files.h"
 
+#include <map>
+
 namespace qg::test {
 namespace {
 
@@ -90,6 +92,41 @@ const std::vector<StandInDataFile>& standInDataFiles() {
         {"67792.user.js", pulverizeGroups}, {"faxbot.xml", faxbot},
     };
     return files;
+}
+
+std::string standInSourcePath(std::string_view name) {
+    static const std::map<std::string_view, std::string> singleFiles{
+        {"KoLmafia.java", "/kolmafia/src/KoLmafia.java"},
+        {"68727.user.js", "/scripts/68727.user.js"},
+        {"67792.user.js", "/scripts/67792.user.js"},
+        {"faxbot.xml", "/faxbot/faxbot.xml"},
+    };
+    auto single = singleFiles.find(name);
+    return single != singleFiles.end() ? single->second : "/kolmafia/data/" + std::string(name);
+}
+
+void serveStandInDataFiles(StandInGame& game) {
+    for (const StandInDataFile& file : standInDataFiles()) {
+        std::string text(file.text);
+        game.on("/data-mirror/" + std::string(file.name),
+                answer(200, {{"Content-Type", "text/plain"}}, text));
+        game.on(standInSourcePath(file.name), answer(200, {{"Content-Type", "text/plain"}}, text));
+    }
+    game.on("/quillgate/latest-version",
+            answer(200, {{"Content-Type", "text/plain"}}, std::string(standInLatestVersion)));
+}
+
+std::vector<std::pair<std::string, std::string>> standInDataSettings(const std::string& address) {
+    std::string base = address.ends_with('/') ? address.substr(0, address.size() - 1) : address;
+    return {
+        {"QUILLGATE_DATA_MIRROR", base + "/data-mirror/"},
+        {"QUILLGATE_DATA_KOLMAFIA_FOLDER", base + "/kolmafia/data/"},
+        {"QUILLGATE_DATA_KOLMAFIA_JAVA", base + standInSourcePath("KoLmafia.java")},
+        {"QUILLGATE_DATA_CHOICE_SPOILERS", base + standInSourcePath("68727.user.js")},
+        {"QUILLGATE_DATA_PULVERIZE_GROUPS", base + standInSourcePath("67792.user.js")},
+        {"QUILLGATE_DATA_FAXBOT", base + standInSourcePath("faxbot.xml")},
+        {"QUILLGATE_LATEST_VERSION", base + "/quillgate/latest-version"},
+    };
 }
 
 }  // namespace qg::test
