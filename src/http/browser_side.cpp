@@ -17,11 +17,15 @@ ReadFailure parseFailure(std::string text) { return {ReadFailure::Kind::parse, s
 
 ReadFailure fromStreamFailure(const StreamFailure& failure, std::string_view tooLongText) {
     switch (failure.kind()) {
-        case StreamFailure::Kind::closed: return {ReadFailure::Kind::closed, {}};
-        case StreamFailure::Kind::reset: return {ReadFailure::Kind::reset, {}};
-        case StreamFailure::Kind::tooLong: return parseFailure(std::string(tooLongText));
+        case StreamFailure::Kind::closed:
+            return {ReadFailure::Kind::closed, {}};
+        case StreamFailure::Kind::reset:
+            return {ReadFailure::Kind::reset, {}};
+        case StreamFailure::Kind::tooLong:
+            return parseFailure(std::string(tooLongText));
         case StreamFailure::Kind::timeout:
-        case StreamFailure::Kind::other: break;
+        case StreamFailure::Kind::other:
+            break;
     }
     return {ReadFailure::Kind::misc, failure.what()};
 }
@@ -118,9 +122,12 @@ std::vector<std::string> splitWords(std::string_view line) {
 std::string encodeBrackets(std::string_view target) {
     std::string out;
     for (char c : target) {
-        if (c == '[') out += "%5B";
-        else if (c == ']') out += "%5D";
-        else out += c;
+        if (c == '[')
+            out += "%5B";
+        else if (c == ']')
+            out += "%5D";
+        else
+            out += c;
     }
     return out;
 }
@@ -157,7 +164,9 @@ ReadResult<Request> receiveHTTP(TcpStream& stream) {
     }
 }
 
-void respondHTTP(TcpStream& stream, const Response& answer) { stream.write(printResponseHead(answer), answer.body); }
+void respondHTTP(TcpStream& stream, const Response& answer) {
+    stream.write(printResponseHead(answer), answer.body);
+}
 
 void closeHttpStream(TcpStream& stream) { stream.closeGracefully(); }
 

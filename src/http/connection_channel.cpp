@@ -35,7 +35,8 @@ std::optional<std::chrono::milliseconds> fakeLatency() {
     auto value = getEnvironmentSetting("QUILLGATE_FAKE_LATENCY");
     if (!value) return std::nullopt;
     auto ms = readAsMaybe<std::int64_t>(*value);
-    if (!ms) throw Failure("QUILLGATE_FAKE_LATENCY is not a whole number of milliseconds: " + printed(*value));
+    if (!ms)
+        throw Failure("QUILLGATE_FAKE_LATENCY is not a whole number of milliseconds: " + printed(*value));
     return std::chrono::milliseconds{*ms};
 }
 
@@ -120,7 +121,8 @@ struct ConnectionChannel::State {
                 if (attempts >= settings.attemptLimit) throw;
                 continue;
             }
-            if (entry.serial < arrival) --attempts;
+            if (entry.serial < arrival)
+                --attempts;
             else if (attempts >= settings.attemptLimit)
                 throw Failure("the server closed every new connection before a request could be sent on it");
         }

@@ -42,7 +42,7 @@ struct ChannelEntry {
 };
 
 class ConnectionChannel {
-public:
+  public:
     // The server address names the scheme (http), the host and optionally a
     // port. Opening of the pool's connections starts at once.
     explicit ConnectionChannel(std::string serverAddress, ChannelSettings settings = {});
@@ -53,7 +53,7 @@ public:
     // Queues the entry; the worker fills its box exactly once.
     void submit(ChannelEntry entry);
 
-private:
+  private:
     struct State;
     std::unique_ptr<State> state_;
 };

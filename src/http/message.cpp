@@ -11,25 +11,23 @@ namespace {
 
 bool equalNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
+// clang-format off
 constexpr std::array knownHeaderNames = {
-    "Accept",           "Accept-Charset",      "Accept-Encoding",     "Accept-Language",
-    "Accept-Ranges",    "Age",                 "Allow",               "Authorization",
-    "Cache-Control",    "Connection",          "Content-Disposition", "Content-Encoding",
-    "Content-Language", "Content-Length",      "Content-Location",    "Content-MD5",
-    "Content-Range",    "Content-Type",        "Cookie",              "Date",
-    "ETag",             "Expect",              "Expires",             "From",
-    "Host",             "If-Match",            "If-Modified-Since",   "If-None-Match",
-    "If-Range",         "If-Unmodified-Since", "Keep-Alive",          "Last-Modified",
-    "Location",         "Max-Forwards",        "Pragma",              "Proxy-Authenticate",
-    "Proxy-Authorization", "Range",            "Referer",             "Retry-After",
-    "Server",           "Set-Cookie",          "TE",                  "Trailer",
-    "Transfer-Encoding", "Upgrade",            "User-Agent",          "Vary",
-    "Via",              "Warning",             "WWW-Authenticate",
+    "Accept", "Accept-Charset", "Accept-Encoding", "Accept-Language", "Accept-Ranges", "Age", "Allow",
+    "Authorization", "Cache-Control", "Connection", "Content-Disposition", "Content-Encoding",
+    "Content-Language", "Content-Length", "Content-Location", "Content-MD5", "Content-Range",
+    "Content-Type", "Cookie", "Date", "ETag", "Expect", "Expires", "From", "Host", "If-Match",
+    "If-Modified-Since", "If-None-Match", "If-Range", "If-Unmodified-Since", "Keep-Alive", "Last-Modified",
+    "Location", "Max-Forwards", "Pragma", "Proxy-Authenticate", "Proxy-Authorization", "Range", "Referer",
+    "Retry-After", "Server", "Set-Cookie", "TE", "Trailer", "Transfer-Encoding", "Upgrade", "User-Agent",
+    "Vary", "Via", "Warning", "WWW-Authenticate",
 };
+// clang-format on
 
 void appendHeaders(std::string& out, const Headers& headers) {
     for (const auto& [name, value] : headers) {
@@ -57,10 +55,14 @@ std::optional<std::string> findHeader(const Headers& headers, std::string_view n
 
 std::string printReadFailure(const ReadFailure& failure) {
     switch (failure.kind) {
-        case ReadFailure::Kind::reset: return "ErrorReset";
-        case ReadFailure::Kind::closed: return "ErrorClosed";
-        case ReadFailure::Kind::parse: return "ErrorParse " + printed(failure.text);
-        case ReadFailure::Kind::misc: break;
+        case ReadFailure::Kind::reset:
+            return "ErrorReset";
+        case ReadFailure::Kind::closed:
+            return "ErrorClosed";
+        case ReadFailure::Kind::parse:
+            return "ErrorParse " + printed(failure.text);
+        case ReadFailure::Kind::misc:
+            break;
     }
     return "ErrorMisc " + printed(failure.text);
 }

@@ -18,7 +18,8 @@ std::string lowered(std::string text) {
 }
 
 bool isIpAddress(std::string_view host) {
-    return host.starts_with('[') || (!host.empty() && host.find_first_not_of("0123456789.") == std::string_view::npos);
+    return host.starts_with('[') ||
+           (!host.empty() && host.find_first_not_of("0123456789.") == std::string_view::npos);
 }
 
 }  // namespace
@@ -44,8 +45,8 @@ Uri resolveAgainstServer(const Uri& server, const Uri& address) {
     return resolveReference(server, address);
 }
 
-ExchangeTarget buildFor(const FetchConnection& connection, const std::optional<std::string>& cookie, const Uri& uri,
-                        const std::optional<FormParams>& params) {
+ExchangeTarget buildFor(const FetchConnection& connection, const std::optional<std::string>& cookie,
+                        const Uri& uri, const std::optional<FormParams>& params) {
     bool sendCookie = cookieMayGoTo(connection.serverUri, uri);
     return buildServerRequest(connection.userAgent, sendCookie ? cookie : std::nullopt, uri, params);
 }
@@ -66,7 +67,8 @@ bool isRedirect(const Response& answer) { return answer.status / 100 == 3; }
 std::string locationOf(const Response& answer) {
     auto location = findHeader(answer.headers, "Location");
     if (!location)
-        throw Failure("the server redirected with " + std::to_string(answer.status) + " but gave no Location");
+        throw Failure("the server redirected with " + std::to_string(answer.status) +
+                      " but gave no Location");
     return *location;
 }
 
@@ -133,7 +135,8 @@ FetchResult httpRequestPipe(const Uri& address, const std::optional<FormParams>&
     std::optional<std::string> cookie = connection.cookie;
     for (int followed = 0;; ++followed) {
         Uri uri = resolveAgainstServer(connection.serverUri, next);
-        ExchangeResult result = requestViaConnchan(*connection.channel, buildFor(connection, cookie, uri, form));
+        ExchangeResult result =
+            requestViaConnchan(*connection.channel, buildFor(connection, cookie, uri, form));
         cookie = cookieStep(result.answer.headers, cookie, "set-cookie_pipe: ");
         if (!isRedirect(result.answer)) return finish(std::move(kept), std::move(result));
         checkRedirectCount(followed, limits);

@@ -35,7 +35,8 @@ std::optional<std::pair<int, std::string>> parseStatusLine(std::string_view line
     if (!line.starts_with("HTTP/")) return std::nullopt;
     std::size_t space = line.find(' ');
     std::string_view version = line.substr(5, space == std::string_view::npos ? space : space - 5);
-    if (version.empty() || version.find_first_not_of("0123456789.") != std::string_view::npos) return std::nullopt;
+    if (version.empty() || version.find_first_not_of("0123456789.") != std::string_view::npos)
+        return std::nullopt;
     if (space == std::string_view::npos) return std::nullopt;
     std::string_view rest = line.substr(space + 1);
     if (rest.size() < 3 || !isDigit(rest[0]) || !isDigit(rest[1]) || !isDigit(rest[2])) return std::nullopt;
@@ -54,24 +55,28 @@ ReadResult<Response> readHead(TcpStream& stream) {
         } while (lines.back() != "\r\n");
     } catch (const StreamFailure& failure) {
         if (failure.kind() != StreamFailure::Kind::tooLong) throw;
-        return parseFailure("parseResponseHead the answer's head is longer than " + std::to_string(headLimit) +
-                            " bytes");
+        return parseFailure("parseResponseHead the answer's head is longer than " +
+                            std::to_string(headLimit) + " bytes");
     }
     std::string_view statusLine = withoutLineEnd(lines.front());
     auto status = parseStatusLine(statusLine);
     if (!status)
-        return parseFailure("parseResponseHead Response status line parse failure: " + std::string(statusLine));
+        return parseFailure("parseResponseHead Response status line parse failure: " +
+                            std::string(statusLine));
     std::vector<std::string> headerLines;
     for (std::size_t i = 1; i + 1 < lines.size(); ++i) headerLines.emplace_back(withoutLineEnd(lines[i]));
-    return Response{status->first, std::move(status->second),
-                    parseHeaderLines(headerLines, HeaderNames::standard), {}};
+    return Response{
+        status->first, std::move(status->second), parseHeaderLines(headerLines, HeaderNames::standard), {}};
 }
 
 // The leading hexadecimal digits of a chunk-size line; none gives 0.
 std::optional<std::uint64_t> chunkSize(std::string_view line) {
     std::uint64_t size = 0;
     for (char c : line) {
-        int digit = isDigit(c) ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+        int digit = isDigit(c)               ? c - '0'
+                    : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                    : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                             : -1;
         if (digit < 0) break;
         if (size > (UINT64_MAX >> 4)) return std::nullopt;
         size = size * 16 + static_cast<std::uint64_t>(digit);
@@ -83,7 +88,8 @@ std::optional<ReadFailure> readChunked(TcpStream& stream, std::string& body) {
     for (;;) {
         std::string line = readHeadLine(stream, headLimit, "a chunked body");
         auto size = chunkSize(line);
-        if (!size) return parseFailure("switchResponse chunk size too large: " + std::string(withoutLineEnd(line)));
+        if (!size)
+            return parseFailure("switchResponse chunk size too large: " + std::string(withoutLineEnd(line)));
         if (*size == 0) break;
         if (stream.read(*size, body) < *size) failEnded("a chunk");
         readHeadLine(stream, headLimit, "a chunked body");
@@ -96,13 +102,15 @@ std::optional<ReadFailure> readChunked(TcpStream& stream, std::string& body) {
 std::string lettersAndDigitsLowered(std::string_view text) {
     std::string out;
     for (char c : text)
-        if (std::isalnum(static_cast<unsigned char>(c))) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
 }
 
 std::optional<ReadFailure> readBody(TcpStream& stream, Response& answer, BodyRule rule) {
     if (auto coding = findHeader(answer.headers, "Transfer-Encoding")) {
-        if (lettersAndDigitsLowered(*coding) != "chunked") return parseFailure("switchResponse Unknown Transfer-Encoding");
+        if (lettersAndDigitsLowered(*coding) != "chunked")
+            return parseFailure("switchResponse Unknown Transfer-Encoding");
         return readChunked(stream, answer.body);
     }
     if (auto length = findHeader(answer.headers, "Content-Length")) {
@@ -111,8 +119,8 @@ std::optional<ReadFailure> readBody(TcpStream& stream, Response& answer, BodyRul
         auto expected = static_cast<std::uint64_t>(*count);
         std::size_t got = stream.read(expected, answer.body);
         if (got < expected && rule == BodyRule::whole)
-            return ReadFailure{ReadFailure::Kind::misc, "the body ended after " + std::to_string(got) + " of its " +
-                                                            std::to_string(expected) + " bytes"};
+            return ReadFailure{ReadFailure::Kind::misc, "the body ended after " + std::to_string(got) +
+                                                            " of its " + std::to_string(expected) + " bytes"};
         return std::nullopt;
     }
     consoleLine("WARNING! No content-length header!");
@@ -134,13 +142,14 @@ ReadResult<Response> readResponse(TcpStream& stream, const Request& sent, BodyRu
         if (!answer) return head;
         int code = answer->status;
         if (code < 100 || code > 599) {
-            std::string digits = printResponseHead(*answer).substr(9, 3);
+            std::string digits = std::to_string(1000 + code).substr(1);  // as sent: "099"
             return parseFailure("Invalid response: Response code " + digits + " not recognised");
         }
         if (code / 100 == 1 && code != 101) continue;
         if (hasNoBody(code, sent)) return head;
         if (code == 417) {
-            if (!repeatAllowed) throw Failure("the server refused the request with 417 again after it was repeated");
+            if (!repeatAllowed)
+                throw Failure("the server refused the request with 417 again after it was repeated");
             repeatAllowed = false;
             stream.write(printRequestHead(sent), sent.body);
             continue;

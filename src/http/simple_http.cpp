@@ -10,7 +10,8 @@ namespace {
 // The request head as the console may show it: cookie values and the query's
 // secrets masked, without the empty line that ends it.
 std::string maskedRequestHead(const Request& request) {
-    std::string out = request.method + " " + maskUriText(request.target.toString(), PwdMasking::mask) + " HTTP/1.1";
+    std::string out =
+        request.method + " " + maskUriText(request.target.toString(), PwdMasking::mask) + " HTTP/1.1";
     for (const auto& [name, value] : request.headers) {
         bool cookie = findHeaderNoCase({{name, value}}, "Cookie").has_value();
         out += "\r\n" + name + ": " + (cookie ? maskCookie(value) : value);
@@ -41,7 +42,8 @@ ExchangeResult simpleHTTP(const ExchangeTarget& target, StreamLimits limits) {
 }
 
 std::string downloadUri(const Uri& uri, StreamLimits limits) {
-    return simpleHTTP(buildServerRequest(std::string(programUserAgent), std::nullopt, uri, std::nullopt), limits)
+    return simpleHTTP(buildServerRequest(std::string(programUserAgent), std::nullopt, uri, std::nullopt),
+                      limits)
         .answer.body;
 }
 

@@ -67,9 +67,9 @@ struct TcpStream::Impl {
     asio::io_context io;
     tcp::socket socket{io};
     StreamLimits limits;
-    std::string buffer;      // bytes read ahead: the unread ones start at `start`
+    std::string buffer;  // bytes read ahead: the unread ones start at `start`
     std::size_t start = 0;
-    bool ended = false;      // the peer has closed its side: nothing more can arrive
+    bool ended = false;  // the peer has closed its side: nothing more can arrive
     std::atomic<bool> interrupted{false};
 
     std::size_t unread() const { return buffer.size() - start; }
@@ -113,9 +113,8 @@ struct TcpStream::Impl {
     void writeAll(const Buffers& buffers) {
         checkUsable();
         std::size_t bytes = 0;
-        error_code ec = runFor(io, socket, limits.silence, bytes, [&](auto handler) {
-            asio::async_write(socket, buffers, handler);
-        });
+        error_code ec = runFor(io, socket, limits.silence, bytes,
+                               [&](auto handler) { asio::async_write(socket, buffers, handler); });
         if (ec == asio::error::timed_out)
             throw StreamFailure(StreamFailure::Kind::timeout,
                                 "the peer took nothing for " + describeLimit(limits.silence));
@@ -215,7 +214,8 @@ void TcpStream::closeGracefully(milliseconds limit) {
         std::size_t drained = 0;
         try {
             for (;;) {
-                auto left = std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now());
+                auto left =
+                    std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now());
                 if (left <= milliseconds::zero() || drained > 1024 * 1024) break;
                 std::size_t n = s.readSome(sink.data(), sink.size(), left);
                 if (n == 0) break;
@@ -244,22 +244,17 @@ void TcpStream::interrupt() {
     });
 }
 
-std::string TcpStream::peerName() const {
-    error_code ec;
-    auto endpoint = impl_->socket.remote_endpoint(ec);
-    if (ec) return "";
-    return endpoint.address().to_string() + ":" + std::to_string(endpoint.port());
-}
-
 TcpStream connectTcp(const std::string& host, std::uint16_t port, StreamLimits limits) {
     auto impl = std::make_unique<TcpStream::Impl>(limits);
     error_code ec;
     asio::ip::address_v4 address = asio::ip::make_address_v4(host, ec);
     if (ec) {
         tcp::resolver resolver(impl->io);
-        auto entries = resolver.resolve(tcp::v4(), host, std::to_string(port), tcp::resolver::numeric_service, ec);
+        auto entries =
+            resolver.resolve(tcp::v4(), host, std::to_string(port), tcp::resolver::numeric_service, ec);
         if (ec) throw Failure("openTCPConnection: host lookup failure for " + printed(host));
-        if (entries.empty()) throw Failure("openTCPConnection: no addresses in host entry for " + printed(host));
+        if (entries.empty())
+            throw Failure("openTCPConnection: no addresses in host entry for " + printed(host));
         address = entries.begin()->endpoint().address().to_v4();
     }
     tcp::endpoint endpoint(address, port);
@@ -271,8 +266,9 @@ TcpStream connectTcp(const std::string& host, std::uint16_t port, StreamLimits l
     if (ec) throw Failure("cannot make a socket for " + where + ": " + ec.message());
 
     std::size_t unused = 0;
-    ec = runFor(impl->io, socket, limits.connect, unused,
-                [&](auto handler) { socket.async_connect(endpoint, [handler](const error_code& e) { handler(e); }); });
+    ec = runFor(impl->io, socket, limits.connect, unused, [&](auto handler) {
+        socket.async_connect(endpoint, [handler](const error_code& e) { handler(e); });
+    });
     if (ec == asio::error::timed_out)
         throw Failure("could not connect to " + where + " within " + describeLimit(limits.connect));
     if (ec) throw Failure("could not connect to " + where + ": " + ec.message());

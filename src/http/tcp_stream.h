@@ -26,17 +26,17 @@ struct StreamLimits {
 // closed or reset the connection apart from a time limit, a line too long, and
 // everything else.
 class StreamFailure : public Failure {
-public:
+  public:
     enum class Kind { closed, reset, timeout, tooLong, other };
     StreamFailure(Kind kind, const std::string& text) : Failure(text), kind_(kind) {}
     Kind kind() const { return kind_; }
 
-private:
+  private:
     Kind kind_;
 };
 
 class TcpStream {
-public:
+  public:
     ~TcpStream();
     TcpStream(TcpStream&&) noexcept;
     TcpStream& operator=(TcpStream&&) noexcept;
@@ -71,12 +71,8 @@ public:
     // the next one, fails, and the socket is closed.
     void interrupt();
 
-    // "127.0.0.1:8080", the peer's address.
-    std::string peerName() const;
-
+  private:
     struct Impl;
-
-private:
     friend TcpStream connectTcp(const std::string&, std::uint16_t, StreamLimits);
     friend class TcpListener;
     explicit TcpStream(std::unique_ptr<Impl> impl);
@@ -91,18 +87,18 @@ TcpStream connectTcp(const std::string& host, std::uint16_t port, StreamLimits l
 // Why accept() failed. A passing failure (an aborted connection, descriptors or
 // memory running short) leaves the listener usable; any other ends it.
 class AcceptFailure : public Failure {
-public:
+  public:
     AcceptFailure(bool passing, const std::string& text) : Failure(text), passing_(passing) {}
     bool passing() const { return passing_; }
 
-private:
+  private:
     bool passing_;
 };
 
 // Listens on 127.0.0.1 (IPv4, address reuse on). The listener must outlive the
 // thread that calls accept(); close() may come from any thread.
 class TcpListener {
-public:
+  public:
     // Port 0 takes a free port. A port that cannot be bound is a Failure.
     explicit TcpListener(std::uint16_t port, StreamLimits acceptedLimits = {});
     ~TcpListener();
@@ -117,7 +113,7 @@ public:
     // Ends a waiting accept() and every later one.
     void close();
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -17,11 +17,13 @@ using test::StandInGame;
 using namespace std::chrono_literals;
 
 ExchangeResult get(ConnectionChannel& channel, const StandInGame& game, const std::string& path) {
-    return requestViaConnchan(channel, buildServerRequest("ua", std::nullopt, uriFromString(game.address() + path),
-                                                          std::nullopt));
+    return requestViaConnchan(
+        channel, buildServerRequest("ua", std::nullopt, uriFromString(game.address() + path), std::nullopt));
 }
 
-std::size_t connectionOf(const StandInGame& game, std::size_t request) { return game.requests().at(request).connection; }
+std::size_t connectionOf(const StandInGame& game, std::size_t request) {
+    return game.requests().at(request).connection;
+}
 
 // A steady clock that a test moves forward.
 struct TestClock {
@@ -105,14 +107,16 @@ TEST(ConnectionChannel, ReportsEachFailedOpeningAndGivesUpAfterTheAttemptLimit) 
     std::uint16_t closedPort = TcpListener(0).port();
     const std::vector<Case> cases = {
         {"http://nonexistent.invalid/", "openTCPConnection: host lookup failure for \"nonexistent.invalid\""},
-        {"http://127.0.0.1:" + std::to_string(closedPort) + "/", "could not connect to 127.0.0.1:" + std::to_string(closedPort)},
+        {"http://127.0.0.1:" + std::to_string(closedPort) + "/",
+         "could not connect to 127.0.0.1:" + std::to_string(closedPort)},
         {"https://127.0.0.1:" + std::to_string(closedPort) + "/", "cannot fetch https://127.0.0.1:"},
         {"/relative", "the server address \"/relative\" is not an absolute address"},
     };
     for (const auto& c : cases) {
         ConnectionChannel channel(c.address);
         test::ConsoleCapture console;
-        ExchangeTarget target = buildServerRequest("ua", std::nullopt, uriFromString("http://x/"), std::nullopt);
+        ExchangeTarget target =
+            buildServerRequest("ua", std::nullopt, uriFromString("http://x/"), std::nullopt);
         try {
             requestViaConnchan(channel, target);
             ADD_FAILURE() << c.address << " gave an answer";
@@ -132,7 +136,8 @@ TEST(ConnectionChannel, RefusesARequestForAnotherSchemeBeforeQueueingIt) {
     game.on("/a.php", test::page("a"));
     ConnectionChannel channel(game.address());
     Uri secure = uriFromString("https://127.0.0.1:" + std::to_string(game.port()) + "/a.php");
-    EXPECT_THROW(requestViaConnchan(channel, buildServerRequest("ua", "PHPSESSID=s", secure, std::nullopt)), Failure);
+    EXPECT_THROW(requestViaConnchan(channel, buildServerRequest("ua", "PHPSESSID=s", secure, std::nullopt)),
+                 Failure);
     get(channel, game, "a.php");
     ASSERT_EQ(game.requests().size(), 1u);
     EXPECT_EQ(game.requests()[0].request.target.toString(), "/a.php");
@@ -208,7 +213,8 @@ TEST(ConnectionChannel, AddsTheFakeLatencyAfterEveryAnswerOnlyOnChannels) {
             get(channel, game, "a.php");
             ADD_FAILURE() << "a latency that is no number was taken";
         } catch (const Failure& failure) {
-            EXPECT_STREQ(failure.what(), "QUILLGATE_FAKE_LATENCY is not a whole number of milliseconds: \"soon\"");
+            EXPECT_STREQ(failure.what(),
+                         "QUILLGATE_FAKE_LATENCY is not a whole number of milliseconds: \"soon\"");
         }
     }
     EXPECT_EQ(get(channel, game, "a.php").answer.body, "a");

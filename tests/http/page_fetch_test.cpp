@@ -67,10 +67,12 @@ TEST(PageFetch, ARedirectCarriesTheCookieItSetsIntoTheRequestThatFollows) {
         EXPECT_EQ(result.text, "main");
         EXPECT_EQ(result.uri, uriFromString(game.at("/main.php")));
 
-        Headers redirectPairs = {{"Set-Cookie", "PHPSESSID=new1; path=/; httponly"}, {"Set-Cookie", "other=2"}};
+        Headers redirectPairs = {{"Set-Cookie", "PHPSESSID=new1; path=/; httponly"},
+                                 {"Set-Cookie", "other=2"}};
         if (f.fetch == httpRequestPipe) redirectPairs.emplace_back("Location", "/main.php");
         Headers expected = redirectPairs;
-        expected.insert(expected.end(), {{"Content-Type", "text/html; charset=UTF-8"}, {"Content-Length", "4"}});
+        expected.insert(expected.end(),
+                        {{"Content-Type", "text/html; charset=UTF-8"}, {"Content-Length", "4"}});
         EXPECT_EQ(printed(result.headers), printed(expected)) << f.name;
     }
 }
@@ -85,9 +87,9 @@ TEST(PageFetch, FollowsRedirectsAsGetsOnTheServerWithTheCookieItHas) {
         ASSERT_EQ(requests.size(), 2u) << f.name;
         EXPECT_EQ(requests[0].request.method, "POST");
         EXPECT_EQ(requests[0].request.body, "action=x+y");
-        EXPECT_EQ(requests[1].raw, "GET /next.php HTTP/1.1\r\nHost: 127.0.0.1:" +
-                                       std::to_string(game.server.port()) +
-                                       "\r\nUser-Agent: ua\r\nCookie: PHPSESSID=old\r\n\r\n")
+        EXPECT_EQ(requests[1].raw,
+                  "GET /next.php HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(game.server.port()) +
+                      "\r\nUser-Agent: ua\r\nCookie: PHPSESSID=old\r\n\r\n")
             << f.name;
         EXPECT_EQ(result.uri, uriFromString(game.at("/next.php"))) << f.name;
     }
@@ -99,9 +101,8 @@ TEST(PageFetch, KeepsTheLocationAndCookiePairsOfEachRedirectThroughTheChannel) {
     game.server.on("/b.php", test::redirect("/c.php", 303));
     game.server.on("/c.php", test::answer(200, {{"set-cookie", "s=3"}}, "c"));
     FetchResult result = game.fetch(pipe, "/a.php");
-    EXPECT_EQ(printed(result.headers),
-              R"([("Set-Cookie","s=1"),("Location","/b.php"),("Location","/c.php"),)"
-              R"(("Set-Cookie","s=3"),("Content-Length","1")])");
+    EXPECT_EQ(printed(result.headers), R"([("Set-Cookie","s=1"),("Location","/b.php"),("Location","/c.php"),)"
+                                       R"(("Set-Cookie","s=3"),("Content-Length","1")])");
     EXPECT_EQ(game.cookieOf(1), "s=1");
     EXPECT_EQ(game.cookieOf(2), "s=1");
 }
@@ -123,7 +124,8 @@ TEST(PageFetch, FailsOnARedirectWithoutAnAddress) {
     for (const Fetcher& f : both) {
         Game game;
         game.server.on("/cached.php", test::answer(304, {}, ""));
-        game.server.on("/nowhere.php", test::raw("HTTP/1.1 302 Found\r\nLocation: http://[::1\r\nContent-Length: 0\r\n\r\n"));
+        game.server.on("/nowhere.php",
+                       test::raw("HTTP/1.1 302 Found\r\nLocation: http://[::1\r\nContent-Length: 0\r\n\r\n"));
         EXPECT_THROW(game.fetch(f, "/cached.php"), Failure) << f.name;
         test::ConsoleCapture console;
         EXPECT_THROW(game.fetch(f, "/nowhere.php"), Failure) << f.name;
@@ -134,8 +136,10 @@ TEST(PageFetch, FailsOnARedirectWithoutAnAddress) {
 TEST(PageFetch, ALocationWithABlankIsTriedAgainWithAPlus) {
     for (const Fetcher& f : both) {
         Game game;
-        game.server.on("/a.php", test::raw("HTTP/1.1 302 Found\r\nLocation: /b c.php?pwd=abc\r\nContent-Length: 0\r\n\r\n",
-                                           test::Reply::Then::keepOpen));
+        game.server.on(
+            "/a.php",
+            test::raw("HTTP/1.1 302 Found\r\nLocation: /b c.php?pwd=abc\r\nContent-Length: 0\r\n\r\n",
+                      test::Reply::Then::keepOpen));
         game.server.on("/b+c.php", test::page("found"));
         test::ConsoleCapture console;
         EXPECT_EQ(game.fetch(f, "/a.php").text, "found") << f.name;
@@ -199,7 +203,8 @@ TEST(PageFetch, TheSessionCookieGoesOnlyToTheGamesOwnHosts) {
     for (const Fetcher& f : both) {
         Game game;
         std::string elsewhere = "http://localhost:" + std::to_string(game.server.port());
-        game.server.on("/a.php", test::redirect(elsewhere + "/b.php", 302, {{"Set-Cookie", "PHPSESSID=new"}}));
+        game.server.on("/a.php",
+                       test::redirect(elsewhere + "/b.php", 302, {{"Set-Cookie", "PHPSESSID=new"}}));
         game.server.on("/b.php", test::redirect(game.at("/c.php")));
         game.server.on("/c.php", test::page("c"));
         EXPECT_EQ(game.fetch(f, "/a.php").text, "c") << f.name;

@@ -32,8 +32,8 @@ std::string readWith(const ReaderCase& c) {
         ReadResult<Response> result = readResponse(proxy, sent, c.rule);
         if (auto* failure = std::get_if<ReadFailure>(&result)) return printReadFailure(*failure);
         const Response& r = std::get<Response>(result);
-        std::string out = std::to_string(r.status) + " " + printed(r.reason) + " " + printed(r.headers) + " " +
-                          printed(r.body);
+        std::string out = std::to_string(r.status) + " " + printed(r.reason) + " " + printed(r.headers) +
+                          " " + printed(r.body);
         if (c.ending == Ending::close) {
             std::string rest;
             proxy.readToEnd(rest);
@@ -52,23 +52,29 @@ TEST(ResponseReader, ReadsTheBodyAsTheStatusAndHeadersSay) {
          R"(200 "OK" [("Content-Length","5")] "hello" rest " world")"},
         {"length with blanks before", "HTTP/1.1 200 OK\r\nContent-Length:   5\r\n\r\nhello",
          R"(200 "OK" [("Content-Length","5")] "hello")"},
-        {"names in their standard form", "HTTP/1.1 302 Found\r\nset-cookie: a=1\r\nLOCATION: /b\r\nx-Own: 1\r\n"
-                                         "content-length: 0\r\n\r\n",
+        {"names in their standard form",
+         "HTTP/1.1 302 Found\r\nset-cookie: a=1\r\nLOCATION: /b\r\nx-Own: 1\r\n"
+         "content-length: 0\r\n\r\n",
          R"(302 "Found" [("Set-Cookie","a=1"),("Location","/b"),("x-Own","1"),("Content-Length","0")] "")"},
-        {"empty reason", "HTTP/1.1 200 \r\nContent-Length: 0\r\n\r\n", R"(200 "" [("Content-Length","0")] "")"},
-        {"no reason at all", "HTTP/1.0 404\r\nContent-Length: 0\r\n\r\n", R"(404 "" [("Content-Length","0")] "")"},
+        {"empty reason", "HTTP/1.1 200 \r\nContent-Length: 0\r\n\r\n",
+         R"(200 "" [("Content-Length","0")] "")"},
+        {"no reason at all", "HTTP/1.0 404\r\nContent-Length: 0\r\n\r\n",
+         R"(404 "" [("Content-Length","0")] "")"},
         {"a lone line feed does not end the head", "HTTP/1.1 200 OK\n\nX: y\r\nContent-Length: 1\r\n\r\nz",
          R"(200 "OK" [("X","y"),("Content-Length","1")] "z")"},
         {"chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: Chunked\r\n\r\n" + chunks,
          R"(200 "OK" [("Transfer-Encoding","Chunked")] "abcdefghij")"},
         {"chunked with a semicolon", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked;\r\n\r\n" + chunks,
          R"(200 "OK" [("Transfer-Encoding","chunked;")] "abcdefghij")"},
-        {"chunk extension", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1a;name=x\r\n" +
-                                std::string(26, 'q') + "\r\n0\r\n\r\n",
+        {"chunk extension",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1a;name=x\r\n" + std::string(26, 'q') +
+             "\r\n0\r\n\r\n",
          R"(200 "OK" [("Transfer-Encoding","chunked")] "qqqqqqqqqqqqqqqqqqqqqqqqqq")"},
-        {"chunk line without digits ends the body", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n\r\n",
+        {"chunk line without digits ends the body",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n\r\n",
          R"(200 "OK" [("Transfer-Encoding","chunked")] "")"},
-        {"chunked ignores a length", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nTransfer-Encoding: chunked\r\n\r\n" + chunks,
+        {"chunked ignores a length",
+         "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nTransfer-Encoding: chunked\r\n\r\n" + chunks,
          R"(200 "OK" [("Content-Length","2"),("Transfer-Encoding","chunked")] "abcdefghij")"},
         {"to the close", "HTTP/1.1 200 OK\r\n\r\nall of it", R"(200 "OK" [] "all of it")"},
         {"304 has no body", "HTTP/1.1 304 Not Modified\r\nContent-Length: 10\r\n\r\n",
@@ -77,7 +83,8 @@ TEST(ResponseReader, ReadsTheBodyAsTheStatusAndHeadersSay) {
          R"(204 "No Content" [("Content-Length","10")] "")", Ending::keepOpen},
         {"HEAD has no body", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n",
          R"(200 "OK" [("Content-Length","10")] "")", Ending::keepOpen, BodyRule::asArrived, "HEAD"},
-        {"provisional answers are skipped", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok",
+        {"provisional answers are skipped",
+         "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok",
          R"(200 "OK" [("Content-Length","2")] "ok")"},
         {"short body as it arrived", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc",
          R"(200 "OK" [("Content-Length","10")] "abc")"},
@@ -99,7 +106,8 @@ TEST(ResponseReader, ReadsTheBodyAsTheStatusAndHeadersSay) {
          R"(ErrorParse "parseResponseHead Response status line parse failure: ")"},
         {"garbled status line", "HTTP/1.1 2x0 OK\r\n\r\n",
          R"(ErrorParse "parseResponseHead Response status line parse failure: HTTP/1.1 2x0 OK")"},
-        {"unknown code", "HTTP/1.1 600 Odd\r\n\r\n", R"(ErrorParse "Invalid response: Response code 600 not recognised")"},
+        {"unknown code", "HTTP/1.1 600 Odd\r\n\r\n",
+         R"(ErrorParse "Invalid response: Response code 600 not recognised")"},
         {"code starting with 0", "HTTP/1.1 099 Odd\r\n\r\n",
          R"(ErrorParse "Invalid response: Response code 099 not recognised")"},
         {"head cut short", "HTTP/1.1 200 OK\r\nA: b", "raised: the connection ended inside an answer's head"},

@@ -16,15 +16,17 @@ Uri at(const std::string& text) { return uriFromString(text); }
 
 TEST(BuildServerRequest, MakesAGetOrAFormPostForTheAddress) {
     ExchangeTarget get = buildServerRequest("ua", std::nullopt, at("http://www.example.com"), std::nullopt);
-    EXPECT_EQ(printRequestHead(get.request), "GET / HTTP/1.1\r\nHost: www.example.com\r\nUser-Agent: ua\r\n\r\n");
+    EXPECT_EQ(printRequestHead(get.request),
+              "GET / HTTP/1.1\r\nHost: www.example.com\r\nUser-Agent: ua\r\n\r\n");
     EXPECT_EQ(get.request.body, "");
     EXPECT_EQ(get.uri, at("http://www.example.com"));
 
     ExchangeTarget post = buildServerRequest("ua", "PHPSESSID=abc", at("http://127.0.0.1:8080/a.php?b=1#top"),
                                              FormParams{{"action", "x y"}, {"which", "2"}});
-    EXPECT_EQ(printRequestHead(post.request),
-              "POST /a.php?b=1 HTTP/1.1\r\nHost: 127.0.0.1:8080\r\nUser-Agent: ua\r\nCookie: PHPSESSID=abc\r\n"
-              "Content-Length: 18\r\nContent-Type: application/x-www-form-urlencoded\r\n\r\n");
+    EXPECT_EQ(
+        printRequestHead(post.request),
+        "POST /a.php?b=1 HTTP/1.1\r\nHost: 127.0.0.1:8080\r\nUser-Agent: ua\r\nCookie: PHPSESSID=abc\r\n"
+        "Content-Length: 18\r\nContent-Type: application/x-www-form-urlencoded\r\n\r\n");
     EXPECT_EQ(post.request.body, "action=x+y&which=2");
 }
 
@@ -38,8 +40,9 @@ TEST(SimpleHTTP, SendsTheRequestOverAConnectionOfItsOwn) {
     EXPECT_EQ(result.answer.body, "the page");
     EXPECT_EQ(printed(result.answer.headers), R"([("Set-Cookie","a=1"),("Content-Length","8")])");
     ASSERT_EQ(game.requests().size(), 1u);
-    EXPECT_EQ(game.requests()[0].raw, "GET /page.php?x=1 HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(game.port()) +
-                                          "\r\nUser-Agent: ua\r\nCookie: c=1\r\n\r\n");
+    EXPECT_EQ(game.requests()[0].raw,
+              "GET /page.php?x=1 HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(game.port()) +
+                  "\r\nUser-Agent: ua\r\nCookie: c=1\r\n\r\n");
 }
 
 // Half a download never passes for a whole one, and the console line that
@@ -53,7 +56,8 @@ TEST(SimpleHTTP, ABodyCutShortFailsAndIsReportedWithItsSecretsMasked) {
         simpleHTTP(buildServerRequest("ua", "PHPSESSID=s3cret; other=x", uri, std::nullopt));
         FAIL() << "a cut body was taken for a whole one";
     } catch (const Failure& failure) {
-        EXPECT_STREQ(failure.what(), R"(simpleHTTP [Left (ErrorMisc "the body ended after 3 of its 10 bytes")])");
+        EXPECT_STREQ(failure.what(),
+                     R"(simpleHTTP [Left (ErrorMisc "the body ended after 3 of its 10 bytes")])");
     }
     EXPECT_EQ(console.text(),
               "simpleHTTP: Left (ErrorMisc \"the body ended after 3 of its 10 bytes\") while downloading "
@@ -70,15 +74,17 @@ TEST(SimpleHTTP, AnUnreadableAnswerNamesItsReadFailure) {
             try {
                 simpleHTTP(buildServerRequest("ua", std::nullopt, at(game.address() + "bad"), std::nullopt));
             } catch (const Failure& failure) {
-                EXPECT_STREQ(failure.what(), R"(simpleHTTP [Left (ErrorParse "switchResponse Unknown Transfer-Encoding")])");
+                EXPECT_STREQ(failure.what(),
+                             R"(simpleHTTP [Left (ErrorParse "switchResponse Unknown Transfer-Encoding")])");
                 throw;
             }
         },
         Failure);
-    EXPECT_EQ(console.text().rfind("simpleHTTP: Left (ErrorParse \"switchResponse Unknown Transfer-Encoding\") "
-                                   "while downloading GET /bad HTTP/1.1\r\n",
-                                   0),
-              0u);
+    EXPECT_EQ(
+        console.text().rfind("simpleHTTP: Left (ErrorParse \"switchResponse Unknown Transfer-Encoding\") "
+                             "while downloading GET /bad HTTP/1.1\r\n",
+                             0),
+        0u);
 }
 
 // Nothing goes out for an address that is not http: not even a connection.

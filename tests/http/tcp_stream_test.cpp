@@ -124,7 +124,9 @@ TEST(Connect, NamesTheHostThatCannotBeFoundOrTheAddressThatRefuses) {
         connectTcp("127.0.0.1", port);
         FAIL();
     } catch (const Failure& failure) {
-        EXPECT_EQ(std::string(failure.what()).rfind("could not connect to 127.0.0.1:" + std::to_string(port), 0), 0u)
+        EXPECT_EQ(
+            std::string(failure.what()).rfind("could not connect to 127.0.0.1:" + std::to_string(port), 0),
+            0u)
             << failure.what();
     }
 }

@@ -8,7 +8,7 @@
 namespace qg::test {
 
 class ConsoleCapture {
-public:
+  public:
     ConsoleCapture() { ::testing::internal::CaptureStdout(); }
     ~ConsoleCapture() {
         if (!taken_) ::testing::internal::GetCapturedStdout();
@@ -22,7 +22,7 @@ public:
         return ::testing::internal::GetCapturedStdout();
     }
 
-private:
+  private:
     bool taken_ = false;
 };
 

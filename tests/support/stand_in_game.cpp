@@ -29,7 +29,9 @@ Reply answer(int status, const Headers& headers, const std::string& body) {
     return {printResponseHead(response) + body, Reply::Then::keepOpen};
 }
 
-Reply page(const std::string& html) { return answer(200, {{"Content-Type", "text/html; charset=UTF-8"}}, html); }
+Reply page(const std::string& html) {
+    return answer(200, {{"Content-Type", "text/html; charset=UTF-8"}}, html);
+}
 
 Reply redirect(const std::string& location, int status, const Headers& extra) {
     Headers headers = extra;
@@ -89,7 +91,8 @@ struct StandInGame::State {
             std::lock_guard lock(mutex);
             if (stopping) return;
             reapFinished();
-            auto connection = std::make_shared<Connection>(Connection{++accepted, std::move(*stream), false, false, {}});
+            auto connection =
+                std::make_shared<Connection>(Connection{++accepted, std::move(*stream), false, false, {}});
             connections.push_back(connection);
             connection->thread = std::thread([this, connection] { serve(*connection); });
             noteChange();
@@ -158,8 +161,11 @@ struct StandInGame::State {
                     c.begunRequest = false;
                     continue;
                 }
-                case Reply::Then::close: return;
-                case Reply::Then::reset: c.stream.abort(); return;
+                case Reply::Then::close:
+                    return;
+                case Reply::Then::reset:
+                    c.stream.abort();
+                    return;
                 case Reply::Then::stall: {
                     std::unique_lock lock(mutex);
                     std::uint64_t seenReleases = releases;
@@ -242,7 +248,8 @@ bool StandInGame::waitUntil(const std::function<bool()>& condition, std::chrono:
         }
         if (condition()) return true;
         std::unique_lock lock(state_->mutex);
-        if (!state_->changed.wait_until(lock, deadline, [&] { return state_->version != version; })) return false;
+        if (!state_->changed.wait_until(lock, deadline, [&] { return state_->version != version; }))
+            return false;
     }
 }
 

@@ -49,7 +49,7 @@ Reply raw(std::string bytes, Reply::Then then = Reply::Then::close);
 using Handler = std::function<Reply(const SeenRequest&)>;
 
 class StandInGame {
-public:
+  public:
     StandInGame();  // on a free port
     explicit StandInGame(std::uint16_t port);
     ~StandInGame();
@@ -81,7 +81,7 @@ public:
     // keep-alive time ran out; returns when they are closed.
     void dropWaitingConnections();
 
-private:
+  private:
     struct State;
     std::unique_ptr<State> state_;
 };
