@@ -1,0 +1,65 @@
+// parse_table_string: the script input "params" turned back into Lua source.
+#include <cstdio>
+
+#include "base/console.h"
+#include "base/literal.h"
+#include "scripting/masked_text.h"
+#include "scripting/table_conversion.h"
+
+namespace qg {
+namespace {
+
+// The escapes that the printed literal form and Lua read alike.
+char letterEscape(unsigned char c) {
+    switch (c) {
+        case '\a': return 'a';
+        case '\b': return 'b';
+        case '\t': return 't';
+        case '\n': return 'n';
+        case '\v': return 'v';
+        case '\f': return 'f';
+        case '\r': return 'r';
+        case '"': return '"';
+        case '\\': return '\\';
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+std::string luaQuoted(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        if (char letter = letterEscape(byte)) {
+            out += '\\';
+            out += letter;
+        } else if (byte >= 32 && byte < 127) {
+            out += c;
+        } else {
+            // Exactly three digits, so that a digit after it is never read into it.
+            char digits[5];
+            std::snprintf(digits, sizeof digits, "\\%03u", static_cast<unsigned>(byte));
+            out += digits;
+        }
+    }
+    out += '"';
+    return out;
+}
+
+std::string parseTableString(const std::string& text) {
+    auto pairs = readAsMaybe<FormParams>(text);
+    if (!pairs) {
+        consoleLine("parse_table_string error: " + maskSecretsInText(printed(text)));
+        return "";
+    }
+    std::string entries;
+    for (std::size_t i = 0; i < pairs->size(); ++i) {
+        if (i > 0) entries += ", ";
+        entries += "[" + std::to_string(i + 1) + "] = { key = " + luaQuoted((*pairs)[i].first) +
+                   ", value = " + luaQuoted((*pairs)[i].second) + " }";
+    }
+    return "return { " + entries + " }";
+}
+
+}  // namespace qg
