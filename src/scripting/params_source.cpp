@@ -50,7 +50,7 @@ std::string luaQuoted(std::string_view text) {
 std::string parseTableString(const std::string& text) {
     auto pairs = readAsMaybe<FormParams>(text);
     if (!pairs) {
-        consoleLine("parse_table_string error: " + maskSecretsInText(printed(text)));
+        consoleLine("parse_table_string error: " + printed(maskSecretsInText(text)));
         return "";
     }
     std::string entries;
