@@ -1,6 +1,7 @@
 #include "game/api.h"
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -117,7 +118,12 @@ CharacterInfo getApiCharacterInfo(const RefType& ref) {
             if (!name.IsString()) throw Failure("the API's \"name\" is not a string");
             return textOf(name);
         }),
-        Fact<std::int64_t>::from([&] { return wholeNumber(statusMember("ascensions"), "ascensions") + 1; }),
+        Fact<std::int64_t>::from([&] {
+            std::int64_t ascensions = wholeNumber(statusMember("ascensions"), "ascensions");
+            if (ascensions == std::numeric_limits<std::int64_t>::max())
+                throw Failure("the API's \"ascensions\" is too large");
+            return ascensions + 1;
+        }),
         Fact<std::int64_t>::from([&] { return wholeNumber(statusMember("rollover"), "rollover"); }),
     };
 }

@@ -28,7 +28,13 @@ thread_local std::string logFolder;
 void appendLogLine(std::string_view fileName, std::string_view line) {
     std::string path = logFolder.empty() ? std::string(fileName)
                                          : (std::filesystem::path(logFolder) / std::string(fileName)).string();
-    std::string bytes(line);
+    // Every line break ends in CR LF, as a text-mode write on Windows makes it.
+    std::string bytes;
+    bytes.reserve(line.size() + 2);
+    for (char c : line) {
+        if (c == '\n') bytes += '\r';
+        bytes += c;
+    }
     bytes += "\r\n";
     std::FILE* file = std::fopen(path.c_str(), "ab");
     if (!file) throw Failure(path + ": " + std::error_code(errno, std::generic_category()).message());

@@ -72,7 +72,21 @@ std::vector<SqlRow> stepAll(sqlite3* db, sqlite3_stmt* statement) {
     }
 }
 
+// Holds the connection's own lock for a whole statement, so that a failure's
+// message is this statement's even when other threads share the connection.
+class ConnectionLock {
+public:
+    explicit ConnectionLock(sqlite3* db) : mutex_(sqlite3_db_mutex(db)) { sqlite3_mutex_enter(mutex_); }
+    ~ConnectionLock() { sqlite3_mutex_leave(mutex_); }
+    ConnectionLock(const ConnectionLock&) = delete;
+    ConnectionLock& operator=(const ConnectionLock&) = delete;
+
+private:
+    sqlite3_mutex* mutex_;
+};
+
 std::vector<SqlRow> runStatement(sqlite3* db, std::string_view sql, const SqlParams& params) {
+    ConnectionLock lock(db);
     Statement statement = prepare(db, sql);
     bind(db, statement.get(), params);
     std::vector<SqlRow> rows = stepAll(db, statement.get());

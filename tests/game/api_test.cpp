@@ -96,6 +96,7 @@ TEST(Api, CharacterFactsAreReadEachOnItsOwn) {
         {R"({"status":{"name":"Bob","ascensions":12,"rollover":"soon"}})", "Bob", 13, std::nullopt},
         {R"({"status":{"name":7,"ascensions":12.5,"rollover":13.5}})", std::nullopt, 13, 14},
         {R"({"status":{"ascensions":"12 ","rollover":true}})", std::nullopt, std::nullopt, std::nullopt},
+        {R"({"status":{"name":"Bob","ascensions":"9223372036854775807","rollover":1}})", "Bob", std::nullopt, 1},
         {R"({"status":[]})", std::nullopt, std::nullopt, std::nullopt},
         {R"({})", std::nullopt, std::nullopt, std::nullopt},
         {R"(not json)", std::nullopt, std::nullopt, std::nullopt},

@@ -41,6 +41,12 @@ TEST_F(TextLog, DebugLinePadsTheTimeToThirtyFiveCharacters) {
     EXPECT_EQ(linesOf("debug-log.txt"), expected);
 }
 
+TEST_F(TextLog, LineBreaksInsideALineEndInCarriageReturnAndLineFeedToo) {
+    log_debug_msg(ref_, "first\nsecond", time_.clock());
+    drain();
+    EXPECT_EQ(bytesOf("debug-log.txt"), "[" + start + "          ] first\r\nsecond\r\n");
+}
+
 TEST_F(TextLog, TimedIntervalGoesToDebugAndTimingLogsWithItsStartTime) {
     int result = logTimeInterval(
         ref_, "fetchpage: /main.php",

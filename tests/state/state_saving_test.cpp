@@ -58,11 +58,11 @@ TEST(StateSaving, WritesTheFourLastingSetsToFilesAndTables) {
     {
         StateDatabases databases;
         saveState(withState(game, databases, sets));
-        EXPECT_EQ(scratch.stateFiles(), (std::vector<std::string>{"ascension-Bob-12.state", "char-Bob.state",
-                                                                  "character-Bob.state.sqlite3",
-                                                                  "day-Bob-12-3.state", sessionFile}));
         databases.finish();
     }
+    EXPECT_EQ(scratch.stateFiles(), (std::vector<std::string>{"ascension-Bob-12.state", "char-Bob.state",
+                                                              "character-Bob.state.sqlite3",
+                                                              "day-Bob-12-3.state", sessionFile}));
     EXPECT_EQ(readStateFile(sessionFile), sets.session);
     EXPECT_EQ(readStateFile("char-Bob.state"), sets.character);
     EXPECT_EQ(readStateFile("ascension-Bob-12.state"), sets.ascension);
