@@ -13,6 +13,7 @@ namespace qg {
 
 struct PageLoadWorker::Shared {
     Channel<PageLoadWork> works;
+    std::mutex finishing;  // held through a whole finish(), so that two callers can't both end the thread
     std::mutex mutex;
     std::condition_variable endedSignal;
     std::optional<std::chrono::steady_clock::time_point> deadline;
@@ -34,6 +35,8 @@ void runWork(const PageLoadWork& work) {
         consoleLine("processpage logging error: " + failureText(e));
     } catch (const std::exception& e) {
         consoleLine("page-load log error: " + failureText(e));
+    } catch (...) {
+        consoleLine("page-load log error: a failure of unknown kind");
     }
 }
 
@@ -57,6 +60,7 @@ PageLoadWorker::~PageLoadWorker() { finish(std::chrono::steady_clock::now() + st
 void PageLoadWorker::hand(PageLoadWork work) { shared_->works.put(std::move(work)); }
 
 bool PageLoadWorker::finish(std::chrono::steady_clock::time_point deadline) {
+    std::lock_guard once(shared_->finishing);
     std::unique_lock lock(shared_->mutex);
     if (shared_->finished) return *shared_->finished;
     shared_->deadline = deadline;
