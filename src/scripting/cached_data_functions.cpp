@@ -82,7 +82,8 @@ ChoiceSpoilers choiceSpoilersOf(const TextRecord& record) {
         throw Failure("a record of the data file choice-spoilers lacks \"choice number\" or \"spoilers\"");
     auto number = readInt32(*choice);
     auto texts = readAsMaybe<std::vector<std::string>>(*spoilers);
-    if (!number || !texts) throw Failure("a record of the data file choice-spoilers does not read: " + *choice);
+    if (!number || !texts)
+        throw Failure("a record of the data file choice-spoilers does not read: " + *choice);
     return {*number, std::move(*texts)};
 }
 
@@ -112,9 +113,10 @@ int getItemDataById(lua_State* state, const HostContext& context) {
 
 int getFaxbotMonsterlist(lua_State* state, const HostContext& context) {
     return timed(context, "get_faxbot_monsterlist", [&] {
-        auto monsters =
-            readCacheValue<std::vector<TextRecord>>(context.settings, "faxbot-monsterlist", "a list of records");
-        return pushNumbered(state, monsters, [&](const TextRecord& record) { pushStringPairs(state, record); });
+        auto monsters = readCacheValue<std::vector<TextRecord>>(context.settings, "faxbot-monsterlist",
+                                                                "a list of records");
+        return pushNumbered(state, monsters,
+                            [&](const TextRecord& record) { pushStringPairs(state, record); });
     });
 }
 
@@ -122,7 +124,8 @@ int getPulverizeGroups(lua_State* state, const HostContext& context) {
     return timed(context, "get_pulverize_groups", [&] {
         auto groups = readCacheValue<std::vector<PulverizeGroup>>(context.settings, "pulverize-groups",
                                                                   "a list of (label, item ids) pairs");
-        return pushNumbered(state, groups, [&](const PulverizeGroup& group) { pushPulverizeGroup(state, group); });
+        return pushNumbered(state, groups,
+                            [&](const PulverizeGroup& group) { pushPulverizeGroup(state, group); });
     });
 }
 
@@ -146,7 +149,8 @@ int getFallbackChoicespoilers(lua_State* state, const HostContext& context) {
 
 int getSemirareEncounters(lua_State* state, const HostContext& context) {
     return timed(context, "get_semirare_encounters", [&] {
-        auto names = readCacheValue<std::vector<std::string>>(context.settings, "semirares", "a list of texts");
+        auto names =
+            readCacheValue<std::vector<std::string>>(context.settings, "semirares", "a list of texts");
         pushStringList(state, names);
         return 1;
     });

@@ -27,8 +27,8 @@ constexpr KindSet kindBit(ScriptKind kind) { return 1u << static_cast<unsigned>(
 constexpr KindSet allKinds = kindBit(ScriptKind::process) | kindBit(ScriptKind::printer) |
                              kindBit(ScriptKind::whenever) | kindBit(ScriptKind::automate) |
                              kindBit(ScriptKind::intercept);
-constexpr KindSet pageKinds = kindBit(ScriptKind::process) | kindBit(ScriptKind::automate) |
-                              kindBit(ScriptKind::intercept);
+constexpr KindSet pageKinds =
+    kindBit(ScriptKind::process) | kindBit(ScriptKind::automate) | kindBit(ScriptKind::intercept);
 constexpr KindSet fetchingKinds = kindBit(ScriptKind::automate) | kindBit(ScriptKind::intercept);
 constexpr KindSet readingKinds = pageKinds | kindBit(ScriptKind::printer);
 constexpr KindSet fightKinds = kindBit(ScriptKind::process) | kindBit(ScriptKind::printer);
@@ -104,7 +104,8 @@ const std::array<HostFunctionEntry, 23> hostFunctions{{
      }},
 }};
 
-constexpr std::array<std::string_view, 5> kindNames{"process", "printer", "whenever", "automate", "intercept"};
+constexpr std::array<std::string_view, 5> kindNames{"process", "printer", "whenever", "automate",
+                                                    "intercept"};
 
 void registerEntries(lua_State* state, const HostContext& context, KindSet wanted, bool common) {
     for (const HostFunctionEntry& entry : hostFunctions) {
@@ -130,7 +131,8 @@ void pushHostFunction(lua_State* state, const HostContext& context, std::string 
         std::optional<std::string> failure;
         try {
             int results = body(called, context);
-            lua_log_line(context.ref, "runluafunction " + name, [] {}, context.settings.clock);
+            lua_log_line(
+                context.ref, "runluafunction " + name, [] {}, context.settings.clock);
             return results;
         } catch (const std::exception& e) {
             failure = failureText(e);
@@ -148,8 +150,8 @@ void registerHostFunctions(lua_State* state, const HostContext& context, ScriptK
 
 void registerDebugPrint(lua_State* state, const HostContext& context) {
     lua::registertypedfunction(state, "quillgate_debug_print", [&context](std::string text) {
-        lua_log_line(context.ref, "quillgate_debug_print: " + maskSecretsInText(text), [] {},
-                     context.settings.clock);
+        lua_log_line(
+            context.ref, "quillgate_debug_print: " + maskSecretsInText(text), [] {}, context.settings.clock);
     });
 }
 

@@ -11,8 +11,8 @@ bool isSecretName(const std::string& name) {
 }
 
 bool isQueryNameByte(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-           c == '.' || c == '%' || c == '+' || c == '[' || c == ']';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == '.' || c == '%' || c == '+' || c == '[' || c == ']';
 }
 
 bool endsQueryValue(char c) {
@@ -44,7 +44,8 @@ std::string maskQueryPairs(std::string_view text) {
 std::string maskPrintedPairs(std::string_view text) {
     std::string out;
     std::size_t copied = 0;
-    for (std::size_t open = text.find("(\""); open != std::string_view::npos; open = text.find("(\"", open + 1)) {
+    for (std::size_t open = text.find("(\""); open != std::string_view::npos;
+         open = text.find("(\"", open + 1)) {
         LiteralInput in{text, open + 1};
         std::string name, value;
         if (!readLiteral(in, name) || !isSecretName(name) || !literal_detail::take(in, ',')) continue;

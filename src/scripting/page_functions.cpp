@@ -66,7 +66,8 @@ Uri pageUrl(const std::string& url, const std::string& function) {
 }
 
 // path?query, parsed back as a URI reference.
-Uri addressWithParams(const Uri& url, const FormParams& params, HashInQuery hash, const std::string& function) {
+Uri addressWithParams(const Uri& url, const FormParams& params, HashInQuery hash,
+                      const std::string& function) {
     std::string text = pageAddress(url.path, params, hash);
     auto uri = Uri::parseReference(text);
     if (!uri) throw UserError(function + " error: uri " + printed(text) + " not recognized.");
@@ -109,7 +110,8 @@ std::string pageAddress(const std::string& path, const FormParams& params, HashI
 
 int submitPage(lua_State* state, const HostContext& context) {
     const RefType& ref = context.ref;
-    lua_log_line(ref, "> submit_page_func", [] {}, context.settings.clock);
+    lua_log_line(
+        ref, "> submit_page_func", [] {}, context.settings.clock);
     if (lua::gettop(state) < 2) throw UserError("Not enough parameters to submit_page");
     auto method = textArgument(state, 1);
     auto url = textArgument(state, 2);
@@ -120,8 +122,8 @@ int submitPage(lua_State* state, const HostContext& context) {
     std::string received = page.uri.toString();
     lua::pushstring(state, page.text);
     lua::pushstring(state, received);
-    lua_log_line(ref, "< submit_page_func " + maskUriText(received, PwdMasking::mask), [] {},
-                 context.settings.clock);
+    lua_log_line(
+        ref, "< submit_page_func " + maskUriText(received, PwdMasking::mask), [] {}, context.settings.clock);
     return 2;
 }
 

@@ -9,21 +9,9 @@
 namespace qg {
 namespace {
 
-// The escapes that the printed literal form and Lua read alike.
-char letterEscape(unsigned char c) {
-    switch (c) {
-        case '\a': return 'a';
-        case '\b': return 'b';
-        case '\t': return 't';
-        case '\n': return 'n';
-        case '\v': return 'v';
-        case '\f': return 'f';
-        case '\r': return 'r';
-        case '"': return '"';
-        case '\\': return '\\';
-        default: return 0;
-    }
-}
+// The escapes that the printed literal form and Lua read alike, and the bytes they stand for.
+constexpr std::string_view escapeLetters = "abtnvfr\"\\";
+constexpr std::string_view escapedBytes = "\a\b\t\n\v\f\r\"\\";
 
 }  // namespace
 
@@ -31,9 +19,9 @@ std::string luaQuoted(std::string_view text) {
     std::string out = "\"";
     for (char c : text) {
         auto byte = static_cast<unsigned char>(c);
-        if (char letter = letterEscape(byte)) {
+        if (auto escape = escapedBytes.find(c); escape != std::string_view::npos) {
             out += '\\';
-            out += letter;
+            out += escapeLetters[escape];
         } else if (byte >= 32 && byte < 127) {
             out += c;
         } else {

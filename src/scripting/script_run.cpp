@@ -44,7 +44,8 @@ std::string runLabel(const std::string& scriptPath, const ScriptInputs& inputs) 
 void logRunStart(const RefType& ref, const std::string& scriptPath, const ScriptInputs& inputs,
                  const ScriptSettings& settings) {
     try {
-        lua_log_line(ref, runLabel(scriptPath, inputs), [] {}, settings.clock);
+        lua_log_line(
+            ref, runLabel(scriptPath, inputs), [] {}, settings.clock);
     } catch (const std::exception& e) {
         consoleLine("run_lua_code error: " + failureText(e));
     }
@@ -92,8 +93,9 @@ ScriptValues results(lua_State* state) {
 
 }  // namespace
 
-ScriptResult<ScriptValues> run_lua_code(std::string_view kind, const std::string& scriptPath, const RefType& ref,
-                                        const ScriptInputs& inputs, const ScriptSettings& settings) {
+ScriptResult<ScriptValues> run_lua_code(std::string_view kind, const std::string& scriptPath,
+                                        const RefType& ref, const ScriptInputs& inputs,
+                                        const ScriptSettings& settings) {
     logRunStart(ref, scriptPath, inputs, settings);
     std::string script = readScript(scriptPath);
     // The context outlives the state: finalizers that run while it closes may call host functions.
@@ -114,7 +116,8 @@ ScriptResult<ScriptValues> run_lua_code(std::string_view kind, const std::string
     lua::loadstring(state, errorHandlerChunk);
     lua::pcall(state, 0, 1, 0);
 
-    if (int status = lua::loadstring(state, script); status != 0) return loadFailure(state, status, scriptPath);
+    if (int status = lua::loadstring(state, script); status != 0)
+        return loadFailure(state, status, scriptPath);
     if (lua::pcall(state, 0, lua::multret, 1) != 0) return runFailure(state, scriptPath);
     return results(state);
 }

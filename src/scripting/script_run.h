@@ -29,7 +29,8 @@ using ScriptValues = std::vector<std::optional<std::string>>;
 // and a run-time error ("error running code (<path>):\n<message>", traceback);
 // both are shown on the console as they happen. A file that cannot be read,
 // or a kind that is none of the five, is raised as a Failure.
-ScriptResult<ScriptValues> run_lua_code(std::string_view kind, const std::string& scriptPath, const RefType& ref,
-                                        const ScriptInputs& inputs, const ScriptSettings& settings = {});
+ScriptResult<ScriptValues> run_lua_code(std::string_view kind, const std::string& scriptPath,
+                                        const RefType& ref, const ScriptInputs& inputs,
+                                        const ScriptSettings& settings = {});
 
 }  // namespace qg

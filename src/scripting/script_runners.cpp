@@ -31,9 +31,12 @@ ScriptResult<ScriptValues> run(const Runner& runner, const RefType& ref, const S
 ScriptResult<std::string> runPageScript(const Runner& runner, const RefType& ref, const Uri& requestUri,
                                         const Uri& pageUri, const std::string& pageText,
                                         const FormParams& scriptParams, const ScriptSettings& settings) {
-    ScriptInputs inputs{{"path", pageUri.path},        {"query", pageUri.query},
-                        {"params", printed(scriptParams)}, {"requestpath", requestUri.path},
-                        {"requestquery", requestUri.query}, {"text", pageText}};
+    ScriptInputs inputs{{"path", pageUri.path},
+                        {"query", pageUri.query},
+                        {"params", printed(scriptParams)},
+                        {"requestpath", requestUri.path},
+                        {"requestquery", requestUri.query},
+                        {"text", pageText}};
     auto result = run(runner, ref, inputs, settings);
     if (auto* failure = std::get_if<ScriptFailure>(&result)) return std::move(*failure);
     auto& values = std::get<ScriptValues>(result);
@@ -67,8 +70,9 @@ ScriptResult<std::string> runAutomateScript(const RefType& ref, const Uri& reque
     return runPageScript(automateRunner, ref, requestUri, pageUri, pageText, scriptParams, settings);
 }
 
-ScriptResult<InterceptedPage> runInterceptScript(const RefType& ref, const Uri& requestUri, const FormParams& params,
-                                                 const std::string& requestType, const ScriptSettings& settings) {
+ScriptResult<InterceptedPage> runInterceptScript(const RefType& ref, const Uri& requestUri,
+                                                 const FormParams& params, const std::string& requestType,
+                                                 const ScriptSettings& settings) {
     ScriptInputs inputs{{"requestpath", requestUri.path},
                         {"requestquery", requestUri.query},
                         {"params", printed(params)},
@@ -76,7 +80,8 @@ ScriptResult<InterceptedPage> runInterceptScript(const RefType& ref, const Uri& 
     auto result = run(interceptRunner, ref, inputs, settings);
     if (auto* failure = std::get_if<ScriptFailure>(&result)) return std::move(*failure);
     auto& values = std::get<ScriptValues>(result);
-    if (values.size() == 2 && values[0] && values[1]) return InterceptedPage{std::move(*values[0]), std::move(*values[1])};
+    if (values.size() == 2 && values[0] && values[1])
+        return InterceptedPage{std::move(*values[0]), std::move(*values[1])};
     return wrongValues(interceptRunner, values);
 }
 

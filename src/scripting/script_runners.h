@@ -32,10 +32,10 @@ ScriptResult<std::string> runPrinterScript(const RefType& ref, const Uri& reques
                                            const ScriptSettings& settings = {});
 ScriptResult<std::string> runChatScript(const RefType& ref, const Uri& requestUri, const Uri& pageUri,
                                         const std::string& pageText, const FormParams& scriptParams,
-                                           const ScriptSettings& settings = {});
+                                        const ScriptSettings& settings = {});
 ScriptResult<std::string> runAutomateScript(const RefType& ref, const Uri& requestUri, const Uri& pageUri,
                                             const std::string& pageText, const FormParams& scriptParams,
-                                           const ScriptSettings& settings = {});
+                                            const ScriptSettings& settings = {});
 
 // intercept.lua's two texts: the page, and the address it came from, which is
 // read as a URI only where it is first used (a text that is not one fails there).

@@ -26,7 +26,8 @@ std::optional<StateEntry> scriptEntry(const std::string& set, const std::string&
 
 void requireState(const RefType& ref, const char* verb, const std::string& name) {
     if (!canReadState(ref))
-        throw UserError(std::string("Error: Trying to ") + verb + " state \"" + name + "\" before state is available.");
+        throw UserError(std::string("Error: Trying to ") + verb + " state \"" + name +
+                        "\" before state is available.");
 }
 
 }  // namespace
@@ -38,7 +39,8 @@ std::string getScriptState(const RefType& ref, const std::string& set, const std
     return getStateValue(ref.stateRef, entry->set, entry->name).value_or("");
 }
 
-void setScriptState(const RefType& ref, const std::string& set, const std::string& name, const std::string& value) {
+void setScriptState(const RefType& ref, const std::string& set, const std::string& name,
+                    const std::string& value) {
     requireState(ref, "set", name);
     auto entry = scriptEntry(set, name, true);
     if (!entry) throw UserError("cannot write to stateset " + printed(set));

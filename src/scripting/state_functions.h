@@ -17,6 +17,7 @@ std::string getScriptState(const RefType& ref, const std::string& set, const std
 
 // Stores the value under the name; the empty value removes the entry. The
 // change lives in the request's state until the request saves it.
-void setScriptState(const RefType& ref, const std::string& set, const std::string& name, const std::string& value);
+void setScriptState(const RefType& ref, const std::string& set, const std::string& name,
+                    const std::string& value);
 
 }  // namespace qg

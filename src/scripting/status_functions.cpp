@@ -47,7 +47,8 @@ std::int64_t countOf(std::int64_t item, const JsonValue& value) {
         return static_cast<std::int64_t>(rounded);
     }
     if (value.IsString()) return read_e<std::int64_t>(textOf(value));
-    throw Failure("the API's inventory count of item " + std::to_string(item) + " is neither a number nor a string");
+    throw Failure("the API's inventory count of item " + std::to_string(item) +
+                  " is neither a number nor a string");
 }
 
 }  // namespace
@@ -101,6 +102,8 @@ std::string canReadStateText(const RefType& ref) { return canReadState(ref) ? "y
 
 std::string getCurrentQuillgateVersion() { return getCurrentVersion(); }
 
-std::string getLatestQuillgateVersion(const ScriptSettings& settings) { return getLatestVersion(settings.download); }
+std::string getLatestQuillgateVersion(const ScriptSettings& settings) {
+    return getLatestVersion(settings.download);
+}
 
 }  // namespace qg

@@ -131,8 +131,9 @@ FormParams readParamsTable(lua_State* state, int index) {
         while (lua::next(state, entry)) {
             LUATYPE fieldType = lua::ltype(state, -2), valueType = lua::ltype(state, -1);
             if (fieldType != LUATYPE::TSTRING || valueType != LUATYPE::TSTRING) {
-                throw UserError("Table keys/values are not strings: (" + std::string(lua::printedName(fieldType)) +
-                                "," + std::string(lua::printedName(valueType)) + ")");
+                throw UserError("Table keys/values are not strings: (" +
+                                std::string(lua::printedName(fieldType)) + "," +
+                                std::string(lua::printedName(valueType)) + ")");
             }
             std::string field = lua::tostring(state, -2);
             if (field == "key" && !key) key = lua::tostring(state, -1);

@@ -2,8 +2,8 @@
 // list that a game session keeps, and the failures of missing or bad files.
 #include <gtest/gtest.h>
 
-#include "support/console_capture.h"
 #include "script_fixture.h"
+#include "support/console_capture.h"
 
 namespace qg::test {
 namespace {
@@ -54,9 +54,10 @@ TEST_F(CachedDataFunctionsTest, TheSessionKeepsTheItemListItLoadedFirst) {
 
 TEST_F(CachedDataFunctionsTest, ARecordWithoutANameFailsOnlyTheLookupsByName) {
     writeCache("items", "[[(\"id\",\"2\")],[(\"name\",\"b\"),(\"id\",\"x\")]]");
-    ScriptValues got = quietly("local a, e = pcall(get_item_data_by_name, 'b') "
-                               "local b, f = pcall(get_item_data_by_id, 2) "
-                               "return tostring(a), e, tostring(b), f");
+    ScriptValues got = quietly(
+        "local a, e = pcall(get_item_data_by_name, 'b') "
+        "local b, f = pcall(get_item_data_by_id, 2) "
+        "return tostring(a), e, tostring(b), f");
     EXPECT_EQ(got, (ScriptValues{"false", "an item record of the data file items has no \"name\"", "false",
                                  "an item record of the data file items has no whole-number \"id\""}));
     writeCache("items", "[[(\"name\",\"a\"),(\"id\",\"2\")]]");
@@ -82,15 +83,16 @@ TEST_F(CachedDataFunctionsTest, TheListFilesBecomeNumberedTables) {
                      "return #f, f[1].name, f[1].command, type(f[2]), #s, s[2], "
                      "  #p, p[1].label, tostring(p[1].items[3]), tostring(p[1].items[4]), next(p[2].items), "
                      "  c[123][1], c['123'], #c[123]"),
-              (ScriptValues{"2", "Blooper", "blooper", "table", "2", "Yo Ho Ho", "2", "Twinkly", "true", "true",
-                            std::nullopt, "c", std::nullopt, "1"}));
+              (ScriptValues{"2", "Blooper", "blooper", "table", "2", "Yo Ho Ho", "2", "Twinkly", "true",
+                            "true", std::nullopt, "c", std::nullopt, "1"}));
 }
 
 TEST_F(CachedDataFunctionsTest, EmptyListsGiveEmptyTablesAndUpdatesAreSeenAtTheNextCall) {
     for (const char* name : {"faxbot-monsterlist", "semirares", "pulverize-groups", "choice-spoilers"})
         writeCache(name, "[]");
-    EXPECT_EQ(values("process", "return next(get_faxbot_monsterlist()), next(get_semirare_encounters()), "
-                                "next(get_pulverize_groups()), next(get_fallback_choicespoilers())"),
+    EXPECT_EQ(values("process",
+                     "return next(get_faxbot_monsterlist()), next(get_semirare_encounters()), "
+                     "next(get_pulverize_groups()), next(get_fallback_choicespoilers())"),
               (ScriptValues{std::nullopt, std::nullopt, std::nullopt, std::nullopt}));
     writeCache("semirares", "[\"Yo Ho Ho\"]");
     EXPECT_EQ(values("process", "return get_semirare_encounters()[1]"), ScriptValues{"Yo Ho Ho"});
@@ -98,7 +100,8 @@ TEST_F(CachedDataFunctionsTest, EmptyListsGiveEmptyTablesAndUpdatesAreSeenAtTheN
 
 TEST_F(CachedDataFunctionsTest, AMissingOrUnreadableFileFailsTheCall) {
     writeCache("semirares", "[\"a\"]\n");
-    writeCache("choice-spoilers", "[[(\"choice number\",\"1\"),(\"spoilers\",\"[]\")],[(\"choice number\",\"2\")]]");
+    writeCache("choice-spoilers",
+               "[[(\"choice number\",\"1\"),(\"spoilers\",\"[]\")],[(\"choice number\",\"2\")]]");
     ScriptValues got = quietly(
         "local function e(f) return select(2, pcall(f)) end "
         "return e(get_faxbot_monsterlist), e(get_semirare_encounters), e(get_fallback_choicespoilers), "
@@ -114,7 +117,8 @@ TEST_F(CachedDataFunctionsTest, AMissingOrUnreadableFileFailsTheCall) {
 TEST_F(CachedDataFunctionsTest, RecipesAreTheFilesTextAndEachCallIsTimed) {
     writeCache("recipes", "[(\"a\",[])]\n");
     writeCache("semirares", "[]");
-    EXPECT_EQ(values("printer", "get_semirare_encounters() return get_recipes()"), ScriptValues{"[(\"a\",[])]\n"});
+    EXPECT_EQ(values("printer", "get_semirare_encounters() return get_recipes()"),
+              ScriptValues{"[(\"a\",[])]\n"});
     std::vector<std::string> log = luaLog();
     EXPECT_EQ(std::vector<std::string>(log.begin() + 1, log.end()),
               (std::vector<std::string>{"get_semirare_encounters", "runluafunction get_semirare_encounters",

@@ -2,21 +2,31 @@
 // its script-log line, its console line and the Lua error of a failure.
 #include <gtest/gtest.h>
 
-#include "support/console_capture.h"
+#include <sstream>
+
 #include "script_fixture.h"
+#include "support/console_capture.h"
 
 namespace qg::test {
 namespace {
 
 class HostFunctionsTest : public ScriptTest {};
 
-const std::vector<std::string> everyFunction{
-    "make_href",          "get_semirare_encounters", "get_inventory_counts",          "get_status_info",
-    "get_item_data_by_id", "get_item_data_by_name",  "get_fallback_choicespoilers",   "get_pulverize_groups",
-    "get_faxbot_monsterlist", "get_current_quillgate_version", "get_latest_quillgate_version", "can_read_state",
-    "parse_table_string", "get_recipes",             "set_state",                     "get_state",
-    "submit_page",        "get_api_itemid_info",     "reset_fight_state",             "get_character_name",
-    "get_player_id",      "set_chat_state",          "get_chat_state",                "quillgate_debug_print"};
+std::vector<std::string> words(const std::string& text) {
+    std::vector<std::string> list;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) list.push_back(word);
+    return list;
+}
+
+// Every host function, in registration order.
+const std::vector<std::string> everyFunction = words(
+    "make_href get_semirare_encounters get_inventory_counts get_status_info get_item_data_by_id "
+    "get_item_data_by_name get_fallback_choicespoilers get_pulverize_groups get_faxbot_monsterlist "
+    "get_current_quillgate_version get_latest_quillgate_version can_read_state parse_table_string "
+    "get_recipes "
+    "set_state get_state submit_page get_api_itemid_info reset_fight_state get_character_name get_player_id "
+    "set_chat_state get_chat_state quillgate_debug_print");
 
 TEST_F(HostFunctionsTest, EachKindGetsTheCommonFunctionsAndItsOwn) {
     const std::vector<std::string> common(everyFunction.begin(), everyFunction.begin() + 14);
@@ -35,8 +45,9 @@ TEST_F(HostFunctionsTest, EachKindGetsTheCommonFunctionsAndItsOwn) {
     };
     std::string listing = "local found = {} for _, name in ipairs{";
     for (const auto& name : everyFunction) listing += "'" + name + "',";
-    listing += "} do if _G[name] ~= nil then found[#found + 1] = type(_G[name]) .. ' ' .. name end end "
-               "return unpack(found)";
+    listing +=
+        "} do if _G[name] ~= nil then found[#found + 1] = type(_G[name]) .. ' ' .. name end end "
+        "return unpack(found)";
     for (const auto& [kind, names] : expected) {
         ScriptValues wanted;
         for (const auto& name : names) wanted.push_back("userdata " + name);
@@ -45,7 +56,8 @@ TEST_F(HostFunctionsTest, EachKindGetsTheCommonFunctionsAndItsOwn) {
 }
 
 TEST_F(HostFunctionsTest, AFunctionOfAnotherKindIsAnOrdinaryNilCallError) {
-    ScriptValues got = values("printer", "return select(2, pcall(function() return submit_page('GET', '/x') end))");
+    ScriptValues got =
+        values("printer", "return select(2, pcall(function() return submit_page('GET', '/x') end))");
     ASSERT_EQ(got.size(), 1u);
     EXPECT_TRUE(got[0]->ends_with(":1: attempt to call global 'submit_page' (a nil value)")) << *got[0];
 }
@@ -75,9 +87,10 @@ TEST_F(HostFunctionsTest, ATypedFunctionChecksItsArgumentsBeforeItsBodyRuns) {
                               "local _, c = pcall(quillgate_debug_print) "
                               "return a, b, c, set_state('day', 7, 8), get_state('day', '7')");
     std::string shown = console.text();
-    EXPECT_EQ(got, (ScriptValues{"bad argument #2 to '?' (string expected, got no value)",
-                                 "bad argument #3 to '?' (string expected, got table)",
-                                 "bad argument #1 to '?' (string expected, got no value)", std::nullopt, "8"}));
+    EXPECT_EQ(got,
+              (ScriptValues{"bad argument #2 to '?' (string expected, got no value)",
+                            "bad argument #3 to '?' (string expected, got table)",
+                            "bad argument #1 to '?' (string expected, got no value)", std::nullopt, "8"}));
     EXPECT_EQ(shown, "");
 }
 
@@ -85,7 +98,8 @@ TEST_F(HostFunctionsTest, DebugPrintWritesItsTextToTheScriptLog) {
     values("whenever", "quillgate_debug_print(42) quillgate_debug_print('see /a.php?pwd=secret&b=1')");
     std::vector<std::string> log = luaLog();
     EXPECT_EQ(std::vector<std::string>(log.begin() + 1, log.end()),
-              (std::vector<std::string>{"quillgate_debug_print: 42", "quillgate_debug_print: see /a.php?pwd=***&b=1"}));
+              (std::vector<std::string>{"quillgate_debug_print: 42",
+                                        "quillgate_debug_print: see /a.php?pwd=***&b=1"}));
 }
 
 TEST_F(HostFunctionsTest, ResetFightStateEmptiesTheFightEntriesOfTheDay) {

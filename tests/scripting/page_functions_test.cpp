@@ -1,10 +1,11 @@
 // submit_page and make_href: the address each builds, what is fetched, and
 // every way a call is refused before anything is fetched.
+#include "scripting/page_functions.h"
+
 #include <gtest/gtest.h>
 
-#include "scripting/page_functions.h"
-#include "support/console_capture.h"
 #include "script_fixture.h"
+#include "support/console_capture.h"
 
 namespace qg::test {
 namespace {
@@ -26,7 +27,8 @@ class PageFunctionsTest : public ScriptTest {
 
     // The text of the error that the call raises, or "ran" when it returns.
     std::string errorOf(const std::string& call) {
-        ScriptValues got = automate("local ok, e = pcall(function() " + call + " end) return ok and 'ran' or e");
+        ScriptValues got =
+            automate("local ok, e = pcall(function() " + call + " end) return ok and 'ran' or e");
         return got.empty() || !got[0] ? "" : *got[0];
     }
 };
@@ -51,10 +53,11 @@ TEST_F(PageFunctionsTest, SubmitPageWritesItsScriptLogLines) {
 }
 
 TEST_F(PageFunctionsTest, GetParametersGoIntoTheQueryAndPostParametersIntoTheForm) {
-    automate("submit_page('GET', '/p', {}) "
-             "submit_page('GET', '/p', { {key='a[]', value='x y&z'}, {key='b', value='#?/:@!$()*,;=+%~'} }) "
-             "submit_page('POST', '/p', {}) "
-             "submit_page('POST', 'http://elsewhere.example/p#top', { {key='pwd', value='a#b'} })");
+    automate(
+        "submit_page('GET', '/p', {}) "
+        "submit_page('GET', '/p', { {key='a[]', value='x y&z'}, {key='b', value='#?/:@!$()*,;=+%~'} }) "
+        "submit_page('POST', '/p', {}) "
+        "submit_page('POST', 'http://elsewhere.example/p#top', { {key='pwd', value='a#b'} })");
     EXPECT_EQ(asked_, (std::vector<std::string>{"processPage /p?",
                                                 "processPage /p?a%5B%5D=x+y%26z&b=%23?/:@!$()*,;%3D%2B%25~",
                                                 "processPage /p", "processPage /p"}));
@@ -64,7 +67,8 @@ TEST_F(PageFunctionsTest, GetParametersGoIntoTheQueryAndPostParametersIntoTheFor
 
 TEST_F(PageFunctionsTest, AFailedPageStepComesBackAsPreformattedText) {
     setPage("/p", "page with its error box", std::nullopt, true);
-    EXPECT_EQ(automate("return (submit_page('GET', '/p'))"), ScriptValues{"<pre>page with its error box</pre>"});
+    EXPECT_EQ(automate("return (submit_page('GET', '/p'))"),
+              ScriptValues{"<pre>page with its error box</pre>"});
 }
 
 TEST_F(PageFunctionsTest, SubmitPageRefusesBadCallsBeforeFetching) {
@@ -79,15 +83,18 @@ TEST_F(PageFunctionsTest, SubmitPageRefusesBadCallsBeforeFetching) {
         {"submit_page('GET', '')", "submit_page error: unknown url "},
         {"submit_page('GET', 'a b')", "submit_page error: unknown url \"a b\""},
         {"submit_page('POST', '/p')", "submit_page error: parameters Nothing not recognized."},
-        {"submit_page('POST', '/p', { {key='a', value=1} })", "Table keys/values are not strings: (TSTRING,TNUMBER)"},
+        {"submit_page('POST', '/p', { {key='a', value=1} })",
+         "Table keys/values are not strings: (TSTRING,TNUMBER)"},
     };
-    for (const auto& [call, message] : cases) EXPECT_EQ(errorOf(call), "user error (" + std::string(message) + ")");
+    for (const auto& [call, message] : cases)
+        EXPECT_EQ(errorOf(call), "user error (" + std::string(message) + ")");
     EXPECT_TRUE(asked_.empty());
 }
 
 TEST_F(PageFunctionsTest, ARaisingParamsTableOrAFailingFetchIsAnErrorOfTheCall) {
-    EXPECT_EQ(errorOf("submit_page('GET', '/p', setmetatable({}, {__index = function() error('boom', 0) end}))"),
-              "boom");
+    EXPECT_EQ(
+        errorOf("submit_page('GET', '/p', setmetatable({}, {__index = function() error('boom', 0) end}))"),
+        "boom");
     EXPECT_EQ(errorOf("submit_page('GET', '/absent.php')"), "the stand-in game has no page /absent.php");
     EXPECT_EQ(asked_, std::vector<std::string>{"processPage /absent.php"});
 }
@@ -108,9 +115,11 @@ TEST_F(PageFunctionsTest, MakeHrefRefusesBadCalls) {
         {"make_href('/p', 'a=1')", "make_href parameter 2 is not a table"},
         {"make_href('p.php')", "make_href error: unknown url p.php"},
         {"make_href('/p?a=1')", "make_href error: unknown url /p?a=1"},
-        {"make_href('/p', { {key='a', value='#b#c'} })", "make_href error: uri \"/p?a=#b#c\" not recognized."},
+        {"make_href('/p', { {key='a', value='#b#c'} })",
+         "make_href error: uri \"/p?a=#b#c\" not recognized."},
     };
-    for (const auto& [call, message] : cases) EXPECT_EQ(errorOf(call), "user error (" + std::string(message) + ")");
+    for (const auto& [call, message] : cases)
+        EXPECT_EQ(errorOf(call), "user error (" + std::string(message) + ")");
 }
 
 TEST_F(PageFunctionsTest, TheConsoleLineOfARefusedCallHasItsSecretsMasked) {

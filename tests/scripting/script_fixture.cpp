@@ -25,14 +25,18 @@ const UtcTime fixedTime = std::chrono::sys_days{std::chrono::year{2011} / 6 / 5}
 
 }  // namespace
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
 ScriptTest::ScriptTest() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = std::filesystem::temp_directory_path() / ("qg-scripting-" + std::string(info->test_suite_name()) + "-" +
-                                                        info->name() + "-" + std::to_string(platform::processId()));
+    folder_ = std::filesystem::temp_directory_path() /
+              ("qg-scripting-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
+               std::to_string(platform::processId()));
     std::filesystem::remove_all(folder_);
-    for (const char* sub : {"scripts", "cache", "logs", "base"}) std::filesystem::create_directories(folder_ / sub);
+    for (const char* sub : {"scripts", "cache", "logs", "base"})
+        std::filesystem::create_directories(folder_ / sub);
     ::setenv("QUILLGATE_DIRECTORY", ((folder_ / "base").string() + "/").c_str(), 1);
 
     settings_.scriptsFolder = (folder_ / "scripts").string();
@@ -97,7 +101,8 @@ ScriptResult<ScriptValues> ScriptTest::run(const std::string& kind, const std::s
     return run_lua_code(kind, settings_.scriptsFolder + "/test.lua", ref_, inputs, settings_);
 }
 
-ScriptValues ScriptTest::values(const std::string& kind, const std::string& source, const ScriptInputs& inputs) {
+ScriptValues ScriptTest::values(const std::string& kind, const std::string& source,
+                                const ScriptInputs& inputs) {
     auto result = run(kind, source, inputs);
     if (auto* failed = std::get_if<ScriptFailure>(&result)) {
         ADD_FAILURE() << "the script failed: " << failed->message << failed->traceback;
@@ -106,7 +111,8 @@ ScriptValues ScriptTest::values(const std::string& kind, const std::string& sour
     return std::get<ScriptValues>(result);
 }
 
-ScriptFailure ScriptTest::failure(const std::string& kind, const std::string& source, const ScriptInputs& inputs) {
+ScriptFailure ScriptTest::failure(const std::string& kind, const std::string& source,
+                                  const ScriptInputs& inputs) {
     auto result = run(kind, source, inputs);
     if (auto* failed = std::get_if<ScriptFailure>(&result)) return *failed;
     ADD_FAILURE() << "the script ran to its end";
@@ -123,7 +129,8 @@ std::vector<std::string> ScriptTest::luaLog() {
     std::string bytes = readBytes(folder_ / "logs" / "lua-log.txt");
     std::vector<std::string> lines;
     const std::string duration = "[     0.0ms] ";
-    for (std::size_t start = 0, end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    for (std::size_t start = 0, end; (end = bytes.find("\r\n", start)) != std::string::npos;
+         start = end + 2) {
         std::string line = bytes.substr(start, end - start);
         EXPECT_TRUE(line.starts_with(duration)) << line;
         lines.push_back(line.substr(std::min(duration.size(), line.size())));

@@ -37,7 +37,8 @@ class ScriptTest : public ::testing::Test {
     // The same run, which must succeed.
     ScriptValues values(const std::string& kind, const std::string& source, const ScriptInputs& inputs = {});
     // The same run, which must give a failure pair.
-    ScriptFailure failure(const std::string& kind, const std::string& source, const ScriptInputs& inputs = {});
+    ScriptFailure failure(const std::string& kind, const std::string& source,
+                          const ScriptInputs& inputs = {});
 
     // Fills the request's state holder with state sets.
     void loadState(StateSets sets = {});

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "base/failure.h"
-#include "support/console_capture.h"
 #include "script_fixture.h"
+#include "support/console_capture.h"
 
 namespace qg::test {
 namespace {
@@ -59,8 +59,9 @@ TEST_F(ScriptRunTest, ErrorValuesWithoutTextAreNamedByTheirType) {
 TEST_F(ScriptRunTest, AFailingErrorHandlerStillGivesAFailurePair) {
     // The handler's store of the traceback fails; Lua then reports an error in error handling.
     ConsoleCapture console;
-    ScriptFailure failed = failure("process", "setmetatable(_G, {__newindex = function() error('no') end,"
-                                              " __index = function() error('no') end}) error('x')");
+    ScriptFailure failed = failure("process",
+                                   "setmetatable(_G, {__newindex = function() error('no') end,"
+                                   " __index = function() error('no') end}) error('x')");
     console.text();
     EXPECT_TRUE(failed.message.starts_with("error running code (")) << failed.message;
     EXPECT_EQ(failed.traceback, "");
@@ -72,15 +73,19 @@ TEST_F(ScriptRunTest, EndlessRecursionIsAnError) {
     EXPECT_TRUE(contains(
         failure("process", "local function f() return can_read_state() .. f() end return f()").message,
         "stack overflow"));
-    EXPECT_TRUE(contains(failure("process", "local t = setmetatable({}, {}) getmetatable(t).__index = "
-                                            "function(t, k) return t[k .. 'x'] end return t.a")
+    EXPECT_TRUE(contains(failure("process",
+                                 "local t = setmetatable({}, {}) getmetatable(t).__index = "
+                                 "function(t, k) return t[k .. 'x'] end return t.a")
                              .message,
                          "stack overflow"));
 }
 
 TEST_F(ScriptRunTest, InputsAreGlobalStringsAndHideHostFunctionsOfTheirName) {
     EXPECT_EQ(values("process", "return text, type(path), get_state, type(quillgate_debug_print)",
-                     {{"text", "page"}, {"path", "/p"}, {"get_state", "mine"}, {"text", "later"},
+                     {{"text", "page"},
+                      {"path", "/p"},
+                      {"get_state", "mine"},
+                      {"text", "later"},
                       {"quillgate_debug_print", "hidden"}}),
               (Values{"later", "string", "mine", "userdata"}));
 }
@@ -93,17 +98,20 @@ TEST_F(ScriptRunTest, EveryRunStartsFromAFreshState) {
 }
 
 TEST_F(ScriptRunTest, TheRunsLogLineNamesTheScriptAndItsInputs) {
-    values("printer", "return 1", {{"path", "/main.php"}, {"params", "[]"}, {"text", std::string(5120, 'x')}});
+    values("printer", "return 1",
+           {{"path", "/main.php"}, {"params", "[]"}, {"text", std::string(5120, 'x')}});
     values("intercept", "return 1", {{"params", "[(\"a\",\"1\")]"}});
     std::string path = settings_.scriptsFolder + "/test.lua";
-    EXPECT_EQ(luaLog(), (std::vector<std::string>{
-                            "run_lua_code:" + path + " [Just \"/main.php\", param length 2, text length 5120]",
-                            "run_lua_code:" + path + " [Nothing, param length 11, no text]",
-                        }));
+    EXPECT_EQ(luaLog(),
+              (std::vector<std::string>{
+                  "run_lua_code:" + path + " [Just \"/main.php\", param length 2, text length 5120]",
+                  "run_lua_code:" + path + " [Nothing, param length 11, no text]",
+              }));
 }
 
 TEST_F(ScriptRunTest, AMissingScriptOrAnUnknownKindIsRaised) {
-    EXPECT_THROW(run_lua_code("process", settings_.scriptsFolder + "/absent.lua", ref_, {}, settings_), Failure);
+    EXPECT_THROW(run_lua_code("process", settings_.scriptsFolder + "/absent.lua", ref_, {}, settings_),
+                 Failure);
     try {
         run("Process", "return 1");
         ADD_FAILURE() << "an unknown kind ran";
@@ -128,10 +136,11 @@ TEST_F(ScriptRunTest, AScriptThatMisusesHostFunctionValuesGetsLuaErrors) {
 
 TEST_F(ScriptRunTest, FinalizersThatCallHostFunctionsWhileTheStateClosesAreSafe) {
     loadState();
-    EXPECT_EQ(values("process", "local p = newproxy(true) "
-                                "getmetatable(p).__gc = function() set_state('day', 'closed', 'yes') "
-                                "  get_state() end "
-                                "keep = p return 'x'"),
+    EXPECT_EQ(values("process",
+                     "local p = newproxy(true) "
+                     "getmetatable(p).__gc = function() set_state('day', 'closed', 'yes') "
+                     "  get_state() end "
+                     "keep = p return 'x'"),
               Values{"x"});
     EXPECT_EQ(state().day.at("closed"), "yes");
 }

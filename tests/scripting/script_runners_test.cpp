@@ -1,9 +1,10 @@
 // The five runners: the script file and kind of each, the inputs they build,
 // and their rules for the values a script returns.
+#include "scripting/script_runners.h"
+
 #include <gtest/gtest.h>
 
 #include "base/failure.h"
-#include "scripting/script_runners.h"
 #include "script_fixture.h"
 
 namespace qg::test {
@@ -19,13 +20,14 @@ class ScriptRunnersTest : public ScriptTest {
 // Defines shown(): the seven inputs that a runner may pass, joined by "|".
 const std::string showInputs =
     "local function shown() local t = {} "
-    "  for _, name in ipairs{'path', 'query', 'params', 'requestpath', 'requestquery', 'text', 'request_type'} do "
+    "  for _, name in ipairs{'path', 'query', 'params', 'requestpath', 'requestquery', 'text', "
+    "'request_type'} do "
     "    t[#t + 1] = tostring(_G[name]) end "
     "  return table.concat(t, '|') end ";
 
 TEST_F(ScriptRunnersTest, EachPageRunnerRunsItsOwnFileWithTheSixInputs) {
-    using PageRunner = ScriptResult<std::string> (*)(const RefType&, const Uri&, const Uri&, const std::string&,
-                                                     const FormParams&, const ScriptSettings&);
+    using PageRunner = ScriptResult<std::string> (*)(
+        const RefType&, const Uri&, const Uri&, const std::string&, const FormParams&, const ScriptSettings&);
     struct Case {
         PageRunner runner;
         const char* file;
@@ -50,11 +52,15 @@ TEST_F(ScriptRunnersTest, EachRunnerGetsTheHostFunctionsOfItsKind) {
     writeScript("automate.lua", "return type(submit_page) .. type(reset_fight_state)");
     writeScript("intercept.lua", "return type(submit_page) .. type(get_chat_state), ''");
     const std::string expected = "userdatanil";
-    EXPECT_EQ(std::get<std::string>(runProcessScript(ref_, requestUri, pageUri, "", {}, settings_)), expected);
-    EXPECT_EQ(std::get<std::string>(runPrinterScript(ref_, requestUri, pageUri, "", {}, settings_)), expected);
+    EXPECT_EQ(std::get<std::string>(runProcessScript(ref_, requestUri, pageUri, "", {}, settings_)),
+              expected);
+    EXPECT_EQ(std::get<std::string>(runPrinterScript(ref_, requestUri, pageUri, "", {}, settings_)),
+              expected);
     EXPECT_EQ(std::get<std::string>(runChatScript(ref_, requestUri, pageUri, "", {}, settings_)), expected);
-    EXPECT_EQ(std::get<std::string>(runAutomateScript(ref_, requestUri, pageUri, "", {}, settings_)), expected);
-    EXPECT_EQ(std::get<InterceptedPage>(runInterceptScript(ref_, requestUri, {}, "GET", settings_)).text, expected);
+    EXPECT_EQ(std::get<std::string>(runAutomateScript(ref_, requestUri, pageUri, "", {}, settings_)),
+              expected);
+    EXPECT_EQ(std::get<InterceptedPage>(runInterceptScript(ref_, requestUri, {}, "GET", settings_)).text,
+              expected);
 }
 
 TEST_F(ScriptRunnersTest, APageRunnerWantsExactlyOneText) {
@@ -89,8 +95,8 @@ TEST_F(ScriptRunnersTest, APageRunnerWantsExactlyOneText) {
 
 TEST_F(ScriptRunnersTest, TheInterceptRunnerHasItsOwnInputsAndWantsTwoTexts) {
     writeScript("intercept.lua", showInputs + "return shown(), '/main.php?x=1'");
-    auto page = std::get<InterceptedPage>(runInterceptScript(ref_, uriFromString("/fight.php"), params, "POST",
-                                                             settings_));
+    auto page = std::get<InterceptedPage>(
+        runInterceptScript(ref_, uriFromString("/fight.php"), params, "POST", settings_));
     EXPECT_EQ(page.text, "nil|nil|[(\"a\",\"1\")]|/fight.php||nil|POST");
     EXPECT_EQ(page.uriText, "/main.php?x=1");
 
@@ -105,7 +111,8 @@ TEST_F(ScriptRunnersTest, TheInterceptRunnerHasItsOwnInputsAndWantsTwoTexts) {
 TEST_F(ScriptRunnersTest, ScriptFailuresPassThroughAndAMissingScriptIsRaised) {
     writeScript("process-page.lua", "error('broken', 0)");
     auto failed = std::get<ScriptFailure>(runProcessScript(ref_, requestUri, pageUri, "", {}, settings_));
-    EXPECT_EQ(failed.message, "error running code (" + settings_.scriptsFolder + "/process-page.lua):\nbroken");
+    EXPECT_EQ(failed.message,
+              "error running code (" + settings_.scriptsFolder + "/process-page.lua):\nbroken");
     EXPECT_THROW(runAutomateScript(ref_, requestUri, pageUri, "", {}, settings_), Failure);
 }
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "support/console_capture.h"
 #include "script_fixture.h"
+#include "support/console_capture.h"
 
 namespace qg::test {
 namespace {
@@ -24,9 +24,11 @@ const std::string itemAddress =
     "/api.php?what=item&for=quillgate+2.21b-testing-pellam-3+by+Ostrel&format=json&id=";
 
 TEST_F(StatusFunctionsTest, TheStatusMemberBecomesATable) {
-    apiStatus_ = R"({"status": {"name": "Bob", "level": 5, "effects": [["Ode", 3]], "pvp": null}, "inventory": {}})";
-    EXPECT_EQ(values("process", "local s = get_status_info() "
-                                "return s.name, s.level, s.effects[1][1], s.effects[1][2], tostring(s.pvp)"),
+    apiStatus_ =
+        R"({"status": {"name": "Bob", "level": 5, "effects": [["Ode", 3]], "pvp": null}, "inventory": {}})";
+    EXPECT_EQ(values("process",
+                     "local s = get_status_info() "
+                     "return s.name, s.level, s.effects[1][1], s.effects[1][2], tostring(s.pvp)"),
               (ScriptValues{"Bob", "5", "Ode", "3", "nil"}));
     std::vector<std::string> log = luaLog();
     EXPECT_EQ(std::vector<std::string>(log.begin() + 1, log.end()),
@@ -35,8 +37,9 @@ TEST_F(StatusFunctionsTest, TheStatusMemberBecomesATable) {
 
 TEST_F(StatusFunctionsTest, InventoryCountsAreIntegersByItemId) {
     apiStatus_ = R"({"status": 1, "inventory": {"12": 5, "7": "3", "9": 2.5, "10": 3.5}})";
-    EXPECT_EQ(values("whenever", "local c = get_inventory_counts() local n = 0 for _ in pairs(c) do n = n + 1 end "
-                                 "return n, c[12], c[7], c[9], c[10], c['12']"),
+    EXPECT_EQ(values("whenever",
+                     "local c = get_inventory_counts() local n = 0 for _ in pairs(c) do n = n + 1 end "
+                     "return n, c[12], c[7], c[9], c[10], c['12']"),
               (ScriptValues{"4", "5", "3", "2", "4", std::nullopt}));
     apiStatus_ = R"({"status": 1, "inventory": {}})";
     EXPECT_EQ(values("whenever", "return next(get_inventory_counts())"), ScriptValues{std::nullopt});
@@ -53,7 +56,8 @@ TEST_F(StatusFunctionsTest, AStatusOfTheWrongShapeFailsTheCall) {
         {"[1]", "get_inventory_counts", "the API status is not a JSON object"},
         {R"({"inventory": {}})", "get_status_info", "the API status has no \"status\""},
         {R"({"status": 1})", "get_inventory_counts", "the API status has no \"inventory\""},
-        {R"({"status": 1, "inventory": []})", "get_inventory_counts", "the API's \"inventory\" is not an object"},
+        {R"({"status": 1, "inventory": []})", "get_inventory_counts",
+         "the API's \"inventory\" is not an object"},
         {R"({"status": 1, "inventory": {"x": 1}})", "get_inventory_counts",
          "user error (read_e error: for type std::optional<std::int64_t>: (\"x\",Nothing))"},
         {R"({"status": 1, "inventory": {"1": "many"}})", "get_inventory_counts",
@@ -71,18 +75,20 @@ TEST_F(StatusFunctionsTest, AStatusOfTheWrongShapeFailsTheCall) {
 
 TEST_F(StatusFunctionsTest, AStatusNestedTwoHundredThousandDeepIsHandedOverWhole) {
     const int depth = 200000;
-    apiStatus_ = "{\"status\": " + std::string(depth, '[') + "7" + std::string(depth, ']') + ", \"inventory\": {\"1\": " +
-                 std::string(depth, '[') + std::string(depth, ']') + "}}";
-    EXPECT_EQ(quietly("process", "local v, n = get_status_info(), 0 while type(v) == 'table' do v = v[1] n = n + 1 end "
-                                 "return n, v, (pcall(get_inventory_counts))"),
+    apiStatus_ = "{\"status\": " + std::string(depth, '[') + "7" + std::string(depth, ']') +
+                 ", \"inventory\": {\"1\": " + std::string(depth, '[') + std::string(depth, ']') + "}}";
+    EXPECT_EQ(quietly("process",
+                      "local v, n = get_status_info(), 0 while type(v) == 'table' do v = v[1] n = n + 1 end "
+                      "return n, v, (pcall(get_inventory_counts))"),
               (ScriptValues{std::to_string(depth), "7", std::nullopt}));
 }
 
 TEST_F(StatusFunctionsTest, AnItemsRecordIsAskedForOnEveryCallWithAUsableId) {
     setPage("/api.php", R"({"id": 25, "name": "spooky sapling"})");
-    EXPECT_EQ(values("automate", "local a = get_api_itemid_info('25') local b = get_api_itemid_info(25) "
-                                 "return a.name, b.id, select('#', get_api_itemid_info()), "
-                                 "select('#', get_api_itemid_info({})), select('#', get_api_itemid_info('abc'))"),
+    EXPECT_EQ(values("automate",
+                     "local a = get_api_itemid_info('25') local b = get_api_itemid_info(25) "
+                     "return a.name, b.id, select('#', get_api_itemid_info()), "
+                     "select('#', get_api_itemid_info({})), select('#', get_api_itemid_info('abc'))"),
               (ScriptValues{"spooky sapling", "25", "0", "0", "0"}));
     EXPECT_EQ(asked_, (std::vector<std::string>{"fetchPageDirect " + itemAddress + "25",
                                                 "fetchPageDirect " + itemAddress + "25"}));
@@ -94,7 +100,8 @@ TEST_F(StatusFunctionsTest, AnItemAnswerThatIsNotJsonIsShownAndFailsTheCall) {
     ScriptValues got = values("intercept", "return select(2, pcall(get_api_itemid_info, 1))");
     std::string shown = console.text();
     ASSERT_EQ(got.size(), 1u);
-    EXPECT_TRUE(contains(shown, "API item returned:\n  ===\n\n<html>maintenance</html>\n\n  ===\n\n")) << shown;
+    EXPECT_TRUE(contains(shown, "API item returned:\n  ===\n\n<html>maintenance</html>\n\n  ===\n\n"))
+        << shown;
     EXPECT_TRUE(contains(shown, "lua error: ")) << shown;
 }
 
@@ -111,7 +118,8 @@ TEST_F(StatusFunctionsTest, TheVersionsAreTheRunningTagAndTheDownloadedName) {
               (ScriptValues{"v2.21b-testing-pellam-3", "v3.0-beta"}));
     latestVersionText_ = "<html>not found</html>";
     EXPECT_EQ(values("printer", "return get_latest_quillgate_version()"), ScriptValues{"?"});
-    EXPECT_EQ(downloads_, (std::vector<std::string>{"http://versions.example/latest", "http://versions.example/latest"}));
+    EXPECT_EQ(downloads_,
+              (std::vector<std::string>{"http://versions.example/latest", "http://versions.example/latest"}));
     ::unsetenv("QUILLGATE_LATEST_VERSION");
     ScriptValues failed = values("printer", "return pcall(get_latest_quillgate_version)");
     ASSERT_EQ(failed.size(), 2u);

@@ -1,14 +1,15 @@
 // Lua tables from host values and params tables from Lua, straight on a Lua
 // state, and parse_table_string through a script.
+#include "scripting/table_conversion.h"
+
 #include <gtest/gtest.h>
 
 #include "base/failure.h"
 #include "base/json.h"
 #include "base/literal.h"
 #include "lua/binding.h"
-#include "scripting/table_conversion.h"
-#include "support/console_capture.h"
 #include "script_fixture.h"
+#include "support/console_capture.h"
 
 namespace qg::test {
 namespace {
@@ -54,14 +55,17 @@ TEST_F(TableConversionTest, AParamsTableIsReadInKeyOrderUpToTheFirstGap) {
     EXPECT_EQ(params("{ {key='a', value='1'}, {key='b', value='2'} }"), (FormParams{{"a", "1"}, {"b", "2"}}));
     EXPECT_EQ(params("{ [1] = {key='a', value='1'}, [3] = {key='b', value='2'} }"), (FormParams{{"a", "1"}}));
     EXPECT_EQ(params("{ a = '1' }"), FormParams{});
-    EXPECT_EQ(params("{ {key='a', value='1', note='x'}, {key='a', value='2'} }"), (FormParams{{"a", "1"}, {"a", "2"}}));
+    EXPECT_EQ(params("{ {key='a', value='1', note='x'}, {key='a', value='2'} }"),
+              (FormParams{{"a", "1"}, {"a", "2"}}));
 }
 
 TEST_F(TableConversionTest, AParamsTableOfTheWrongShapeIsRefused) {
     EXPECT_EQ(paramsFailure("{ 'a' }"), "Wrong types for params table");
-    EXPECT_EQ(paramsFailure("{ {key='a', value=1} }"), "Table keys/values are not strings: (TSTRING,TNUMBER)");
+    EXPECT_EQ(paramsFailure("{ {key='a', value=1} }"),
+              "Table keys/values are not strings: (TSTRING,TNUMBER)");
     EXPECT_EQ(paramsFailure("{ {'a', '1'} }"), "Table keys/values are not strings: (TNUMBER,TSTRING)");
-    EXPECT_EQ(paramsFailure("{ {key='a', value='1', extra={}} }"), "Table keys/values are not strings: (TSTRING,TTABLE)");
+    EXPECT_EQ(paramsFailure("{ {key='a', value='1', extra={}} }"),
+              "Table keys/values are not strings: (TSTRING,TTABLE)");
     EXPECT_EQ(paramsFailure("{ {key='a'} }"), "key or value missing from param table");
 }
 
@@ -81,8 +85,9 @@ TEST_F(TableConversionTest, JsonValuesBecomeLuaValues) {
         pushJsonValue(L, *document);
     };
     push("[\"a\", 2.5, true, null, {\"k\": [1]}]");
-    EXPECT_EQ(inspect("return v[1] .. v[2] .. tostring(v[3]) .. tostring(v[4]) .. v[5].k[1] .. tostring(v[6])"),
-              "a2.5truenil1nil");
+    EXPECT_EQ(
+        inspect("return v[1] .. v[2] .. tostring(v[3]) .. tostring(v[4]) .. v[5].k[1] .. tostring(v[6])"),
+        "a2.5truenil1nil");
     push("{\"a\": 1, \"n\": null, \"a\": 2, \"\": \"e\"}");
     EXPECT_EQ(inspect("local keys = 0 for _ in pairs(v) do keys = keys + 1 end "
                       "return keys .. v.a .. tostring(v.n) .. v['']"),
@@ -112,10 +117,13 @@ class ParseTableStringTest : public ScriptTest {};
 
 TEST_F(ParseTableStringTest, APrintedListBecomesSourceOfItsParamsTable) {
     EXPECT_EQ(values("process", "return parse_table_string('[]')"), ScriptValues{"return {  }"});
-    EXPECT_EQ(values("process", "return parse_table_string(params)", {{"params", "[(\"a\",\"1\"),(\"b\",\"x y\")]"}}),
-              ScriptValues{"return { [1] = { key = \"a\", value = \"1\" }, [2] = { key = \"b\", value = \"x y\" } }"});
-    EXPECT_EQ(values("process", "local t = loadstring(parse_table_string(params))() "
-                                "return #t, t[1].key, t[1].value, make_href('/p', t)",
+    EXPECT_EQ(values("process", "return parse_table_string(params)",
+                     {{"params", "[(\"a\",\"1\"),(\"b\",\"x y\")]"}}),
+              ScriptValues{
+                  "return { [1] = { key = \"a\", value = \"1\" }, [2] = { key = \"b\", value = \"x y\" } }"});
+    EXPECT_EQ(values("process",
+                     "local t = loadstring(parse_table_string(params))() "
+                     "return #t, t[1].key, t[1].value, make_href('/p', t)",
                      {{"params", "[(\"a\",\"1\"),(\"b\",\"2\")]"}}),
               (ScriptValues{"2", "a", "1", "/p?a=1&b=2"}));
 }
@@ -124,7 +132,11 @@ TEST_F(ParseTableStringTest, EveryByteComesBackFromTheSourceAsItWas) {
     std::string all;
     for (int byte = 0; byte < 256; ++byte) all += static_cast<char>(byte);
     // A digit after each escaped byte, and an "H" after SO, as the printed form has to mark them.
-    std::string tricky = std::string("\x01" "2\x0eH\x80" "1\\\"&", 9);
+    std::string tricky = std::string(
+        "\x01"
+        "2\x0eH\x80"
+        "1\\\"&",
+        9);
     std::string list = printed(FormParams{{all, tricky}, {"name", all}});
     EXPECT_EQ(values("process",
                      "local t = loadstring(parse_table_string(params))() "
@@ -140,9 +152,10 @@ TEST_F(ParseTableStringTest, AnythingButOnePrintedListGivesTheEmptyTextAndAConso
                               "parse_table_string(5)");
     std::string shown = console.text();
     EXPECT_EQ(got, (ScriptValues{"", "", ""}));
-    EXPECT_EQ(shown, "parse_table_string error: \"[]\\n\"\n"
-                     "parse_table_string error: \"[(\\\"pwd\\\",\\\"***\\\")\"\n"
-                     "parse_table_string error: \"5\"\n");
+    EXPECT_EQ(shown,
+              "parse_table_string error: \"[]\\n\"\n"
+              "parse_table_string error: \"[(\\\"pwd\\\",\\\"***\\\")\"\n"
+              "parse_table_string error: \"5\"\n");
 }
 
 }  // namespace
