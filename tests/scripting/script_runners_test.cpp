@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
 #include "base/failure.h"
 #include "script_fixture.h"
 
@@ -114,6 +118,30 @@ TEST_F(ScriptRunnersTest, ScriptFailuresPassThroughAndAMissingScriptIsRaised) {
     EXPECT_EQ(failed.message,
               "error running code (" + settings_.scriptsFolder + "/process-page.lua):\nbroken");
     EXPECT_THROW(runAutomateScript(ref_, requestUri, pageUri, "", {}, settings_), Failure);
+}
+
+TEST_F(ScriptRunnersTest, TheExampleInterceptScriptPassesFormsOnByteForByte) {
+    const char* source = std::getenv("QUILLGATE_TEST_SOURCE");
+    ASSERT_NE(source, nullptr);
+    std::ifstream example(std::string(source) + "/examples/scripts/intercept.lua", std::ios::binary);
+    writeScript("intercept.lua", std::string(std::istreambuf_iterator<char>(example), {}));
+    setPage("/fight.php", "fought");
+    const FormParams form{{"action", std::string("\x01"
+                                                 "2&b=\x0eH\xe9",
+                                                 8)},
+                          {"pwd", "a#b"},
+                          {"x", ""}};
+
+    auto posted = std::get<InterceptedPage>(
+        runInterceptScript(ref_, uriFromString("/fight.php"), form, "POST", settings_));
+    auto got = std::get<InterceptedPage>(
+        runInterceptScript(ref_, uriFromString("/fight.php"), form, "GET", settings_));
+    EXPECT_EQ(posted.text, "fought");
+    EXPECT_EQ(got.uriText, "/fight.php?action=%012%26b%3D%0EH%E9&pwd=a%23b&x=");
+    EXPECT_EQ(forms_, (std::vector<OptionalForm>{form, std::nullopt}));
+    EXPECT_EQ(asked_,
+              (std::vector<std::string>{"processPage /fight.php",
+                                        "processPage /fight.php?action=%012%26b%3D%0EH%E9&pwd=a%23b&x="}));
 }
 
 }  // namespace
