@@ -67,17 +67,22 @@ TEST_F(ScriptRunTest, AFailingErrorHandlerStillGivesAFailurePair) {
     EXPECT_EQ(failed.traceback, "");
 }
 
-TEST_F(ScriptRunTest, EndlessRecursionIsAnError) {
-    EXPECT_TRUE(contains(failure("process", "local function f() return 1 + f() end return f()").message,
-                         "stack overflow"));
-    EXPECT_TRUE(contains(
-        failure("process", "local function f() return can_read_state() .. f() end return f()").message,
-        "stack overflow"));
-    EXPECT_TRUE(contains(failure("process",
-                                 "local t = setmetatable({}, {}) getmetatable(t).__index = "
-                                 "function(t, k) return t[k .. 'x'] end return t.a")
-                             .message,
-                         "stack overflow"));
+TEST_F(ScriptRunTest, EndlessRecursionAndMisplacedYieldsAreErrors) {
+    const char* sources[] = {
+        "local function f() return 1 + f() end return f()",
+        "local function f() return can_read_state() .. f() end return f()",
+        "local t = setmetatable({}, {}) getmetatable(t).__index = function(t, k) return t[k .. 'x'] end "
+        "return t.a",
+        "coroutine.yield(1)",
+    };
+    ConsoleCapture console;
+    std::vector<std::string> messages;
+    for (const char* source : sources) messages.push_back(failure("process", source).message);
+    console.text();
+    EXPECT_TRUE(contains(messages[0], "stack overflow")) << messages[0];
+    EXPECT_TRUE(contains(messages[1], "stack overflow")) << messages[1];
+    EXPECT_TRUE(contains(messages[2], "stack overflow")) << messages[2];
+    EXPECT_TRUE(contains(messages[3], "attempt to yield across metamethod/C-call boundary")) << messages[3];
 }
 
 TEST_F(ScriptRunTest, InputsAreGlobalStringsAndHideHostFunctionsOfTheirName) {

@@ -10,6 +10,7 @@
 
 #include "base/failure.h"
 #include "script_fixture.h"
+#include "support/console_capture.h"
 
 namespace qg::test {
 namespace {
@@ -114,7 +115,9 @@ TEST_F(ScriptRunnersTest, TheInterceptRunnerHasItsOwnInputsAndWantsTwoTexts) {
 
 TEST_F(ScriptRunnersTest, ScriptFailuresPassThroughAndAMissingScriptIsRaised) {
     writeScript("process-page.lua", "error('broken', 0)");
+    ConsoleCapture console;
     auto failed = std::get<ScriptFailure>(runProcessScript(ref_, requestUri, pageUri, "", {}, settings_));
+    console.text();
     EXPECT_EQ(failed.message,
               "error running code (" + settings_.scriptsFolder + "/process-page.lua):\nbroken");
     EXPECT_THROW(runAutomateScript(ref_, requestUri, pageUri, "", {}, settings_), Failure);
