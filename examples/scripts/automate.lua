@@ -1,0 +1,2 @@
+-- Runs on the page that intercept.lua gave back; returns the page to print.
+return text

@@ -1,0 +1,2 @@
+-- Turns the processed page into the text sent to the browser.
+return text

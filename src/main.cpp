@@ -1,0 +1,59 @@
+// The program's start: it warns when the player's page script is missing, runs
+// the proxy server on the port of QUILLGATE_PORT (default 18481) with the page
+// handler and the chat handler, and reports how the server ended. It exits with
+// status 1 after a failure and 130 after an interruption.
+#include <filesystem>
+#include <system_error>
+
+#include "base/console.h"
+#include "base/environment.h"
+#include "base/failure.h"
+#include "pages/chat_handler.h"
+#include "pages/request_handler.h"
+#include "platform/platform.h"
+#include "server/proxy_server.h"
+
+namespace {
+
+constexpr int failedStatus = 1;
+constexpr int interruptedStatus = 130;
+
+void announceStart() {
+    std::error_code ignored;
+    if (std::filesystem::exists("scripts/process-page.lua", ignored)) {
+        qg::consoleLine("Starting...");
+        return;
+    }
+    qg::consoleLine("WARNING: Trying to start without required files in the \"scripts\" directory.");
+    qg::consoleLine("         Did you unzip the files correctly?");
+}
+
+int serve() {
+    announceStart();
+    qg::ServerOptions options;
+    options.port = [text = qg::getEnvironmentSetting("QUILLGATE_PORT")] { return qg::readPort(text); };
+    int status = failedStatus;
+    try {
+        qg::runProxyServer(qg::makeProxyHandler(), qg::chatHandler, std::move(options));
+    } catch (const qg::Interrupted& e) {
+        qg::consoleLine("mainError: " + qg::failureText(e));
+        status = interruptedStatus;
+    } catch (const std::exception& e) {
+        qg::consoleLine("mainError: " + qg::failureText(e));
+    }
+    qg::consoleLine("Done! (main finished)");
+    return status;
+}
+
+}  // namespace
+
+int main() {
+    int status = failedStatus;
+    try {
+        qg::platform::withSocketLayer([&] { status = serve(); });
+    } catch (const std::exception& e) {
+        qg::consoleLine("mainError: " + qg::failureText(e));
+        qg::consoleLine("Done! (main finished)");
+    }
+    return status;
+}

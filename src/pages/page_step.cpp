@@ -1,0 +1,81 @@
+#include "pages/page_step.h"
+
+#include <variant>
+
+#include "base/console.h"
+#include "base/time.h"
+#include "http/page_fetch.h"
+#include "logs/page_load_log.h"
+#include "logs/text_log.h"
+#include "pages/message_box.h"
+#include "pages/script_parameters.h"
+#include "scripting/script_runners.h"
+#include "state/state_saving.h"
+
+namespace qg {
+namespace {
+
+std::string requestText(const Uri& uri, const OptionalForm& params) {
+    return loggedForm(uri) + " [" + loggedForm(params) + "]";
+}
+
+StateHolder stateNow(const RefType& ref) { return ref.stateRef ? *ref.stateRef : StateHolder{}; }
+
+}  // namespace
+
+PageOutcome processPage(const RefType& ref, const Uri& uri, const OptionalForm& params, PageLoadWorker& pageLoads) {
+    log_debug_msg(ref, "process page: " + requestText(uri, params));
+    auto statusBefore = ref.getApiStatusLoader(ref);
+    LocalTime time = localTimeOf(utcNow());
+    StateHolder stateBefore = stateNow(ref);
+    FetchResult fetched = logTimeInterval(ref, "fetchpage: " + loggedForm(uri), [&] {
+        logRetrievedFile(ref, uri, params);
+        return ref.fetchPage(ref, uri, params);
+    });
+    auto statusAfter = ref.getApiStatusLoader(ref);
+    FormParams scriptParams = scriptParameters(uri, fetched.uri, params);
+    auto result = logTimeInterval(ref, "processed: " + loggedForm(fetched.uri), [&] {
+        return runProcessScript(ref, uri, fetched.uri, fetched.text, scriptParams);
+    });
+    StateHolder stateAfter = stateNow(ref);
+
+    PageOutcome outcome;
+    outcome.uri = fetched.uri;
+    if (auto* failure = std::get_if<ScriptFailure>(&result)) {
+        consoleLine("Error processing page: " + failure->message + "\n" + failure->traceback);
+        outcome.text = addErrorMessageToPage(
+            "process-page.lua error: " + failure->message + "\n" + failure->traceback, fetched.text);
+        outcome.failed = true;
+    } else {
+        outcome.text = std::move(std::get<std::string>(result));
+    }
+    pageLoads.hand([ref, statusBefore = std::move(statusBefore), statusAfter = std::move(statusAfter), time,
+                    stateBefore = std::move(stateBefore), uri, params, received = fetched.uri,
+                    page = std::move(fetched.text), stateAfter = std::move(stateAfter)]() mutable {
+        std::string before = statusBefore();
+        std::string after = statusAfter();
+        logTurnData(ref, std::move(before), std::move(time), std::move(stateBefore), std::move(uri),
+                    std::move(params), std::move(received), std::move(page), std::move(after),
+                    std::move(stateAfter));
+    });
+    if (outcome.failed) return outcome;
+
+    log_debug_msg(ref, "process-savestate: " + requestText(uri, params));
+    saveState(ref);
+    log_debug_msg(ref, "processed: " + requestText(uri, params));
+    return outcome;
+}
+
+FetchResult fetchPageDirect(const RefType& ref, const Uri& uri, const OptionalForm& params) {
+    const ConnectionType& c = ref.connection;
+    return httpRequestPipe(uri, params, FetchConnection{c.cookie, c.userAgent, c.serverUri, c.serverChannel});
+}
+
+PageTriple fetchProcessedPage(const RefType& ref, const Uri& uri, const OptionalForm& params) {
+    PageOutcome outcome = ref.processPage(ref, uri, params);
+    std::string text = outcome.failed ? "<pre>" + outcome.text + "</pre>" : std::move(outcome.text);
+    log_debug_msg(ref, "return page: " + requestText(uri, params));
+    return {std::move(text), std::move(outcome.uri), {{"Content-Type", "text/html; charset=UTF-8"}}};
+}
+
+}  // namespace qg

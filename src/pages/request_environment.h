@@ -1,0 +1,30 @@
+#pragma once
+// What the connection hands a worker with each request, and the one shape of the
+// two request handlers (the page handler and the chat handler).
+#include <functional>
+#include <memory>
+
+#include "http/message.h"
+#include "logs/page_load_worker.h"
+#include "pages/background_tasks.h"
+#include "session/ref_type.h"
+
+namespace qg {
+
+// The request's link to the game server, its game session's shared data, the
+// log channel, and the two task runners that the server owns and drains at its
+// end: the page-load log and the short background tasks.
+struct RequestEnvironment {
+    ConnectionType connection;
+    SessionDataType sessionData;
+    LogChannel logChannel;
+    std::shared_ptr<PageLoadWorker> pageLoads;
+    std::shared_ptr<BackgroundTasks> tasks;
+};
+
+// (request URI, form parameters, environment) to the answer for the browser.
+// A failure passes to the worker, which hands it to the connection.
+using RequestHandler =
+    std::function<Response(const Uri& requestUri, const OptionalForm& params, const RequestEnvironment& env)>;
+
+}  // namespace qg

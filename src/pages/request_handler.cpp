@@ -1,0 +1,64 @@
+#include "pages/request_handler.h"
+
+#include "base/console.h"
+#include "base/failure.h"
+#include "gamedata/data_update.h"
+#include "logs/text_log.h"
+#include "pages/api_status.h"
+#include "pages/dispatch.h"
+#include "pages/page_step.h"
+#include "pages/script_parameters.h"
+#include "session/session_id.h"
+#include "state/state_database.h"
+
+namespace qg {
+namespace {
+
+Response proxyHandler(const Uri& requestUri, const OptionalForm& params, const RequestEnvironment& env,
+                      const DataUpdateFn& updateData) {
+    RefType ref = requestRecord(env, params);
+    log_debug_msg(ref, "proxy handler: " + loggedForm(requestUri) + " [" + loggedForm(params) + "]");
+    env.tasks->start("data file update error: ", [updateData](std::stop_token) { updateData(); });
+    try {
+        ref.getApiStatus(ref);
+        *ref.stateRef = logTimeInterval(ref, "loadstate: " + loggedForm(requestUri), [&] { return loadStoredState(ref); });
+    } catch (const std::exception& e) {
+        consoleLine("loadstate exception: " + failureText(e));
+    }
+    const bool stateReadable = canReadState(ref);
+    FormParams allparams = combinedParameters(requestUri, params);
+    log_debug_msg(ref, std::string("proxy handler: state{") + (stateReadable ? "True" : "False") + "}, allparams [" +
+                           loggedForm(allparams) + "]");
+    return dispatchRequest(requestUri, params, ref, allparams, stateReadable, *env.tasks);
+}
+
+}  // namespace
+
+RefType requestRecord(const RequestEnvironment& env, const OptionalForm& requestParams) {
+    RefType ref;
+    ref.processPage = [pageLoads = env.pageLoads](const RefType& r, const Uri& uri, const OptionalForm& params) {
+        return processPage(r, uri, params, *pageLoads);
+    };
+    ref.fetchPage = [requestParams, tasks = env.tasks](const RefType& r, const Uri& uri, const OptionalForm& params) {
+        return fetchPageForRequest(r, uri, params, requestParams, *tasks);
+    };
+    ref.fetchPageDirect = fetchPageDirect;
+    ref.getApiStatus = getApiStatus;
+    ref.getApiStatusLoader = getApiStatusLoader;
+    ref.preloadApiStatus = preloadApiStatus;
+    ref.connection = env.connection;
+    ref.stateRef = std::make_shared<StateHolder>();
+    ref.sessionData = env.sessionData;
+    ref.logChannel = env.logChannel;
+    return ref;
+}
+
+RequestHandler makeProxyHandler(DataUpdateFn updateData) {
+    if (!updateData) updateData = [] { updateDataFiles(); };
+    return [updateData = std::move(updateData)](const Uri& requestUri, const OptionalForm& params,
+                                                const RequestEnvironment& env) {
+        return proxyHandler(requestUri, params, env, updateData);
+    };
+}
+
+}  // namespace qg

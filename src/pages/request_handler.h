@@ -1,0 +1,24 @@
+#pragma once
+// The page worker's handler: for each request it starts the data-file update
+// beside it, builds the request's record, makes sure of the game's API status,
+// loads the character's state (a failure of either is printed as
+// "loadstate exception: " and the request goes on without state) and hands the
+// request to the dispatch.
+#include <functional>
+
+#include "pages/request_environment.h"
+
+namespace qg {
+
+using DataUpdateFn = std::function<void()>;
+
+// The handler, with the data-file update that every request starts (by
+// default the real one, which decides by itself whether anything is due).
+RequestHandler makeProxyHandler(DataUpdateFn updateData = {});
+
+// The request's record: the page step as processPage, the per-request fetch
+// (timed into the HTTP log under the browser's form parameters) as fetchPage,
+// the session's status functions, and a state holder without state.
+RefType requestRecord(const RequestEnvironment& env, const OptionalForm& requestParams);
+
+}  // namespace qg

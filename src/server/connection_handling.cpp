@@ -1,0 +1,123 @@
+#include "server/connection_handling.h"
+
+#include <variant>
+
+#include "base/console.h"
+#include "base/failure.h"
+#include "base/version.h"
+#include "http/browser_side.h"
+#include "logs/text_log.h"
+#include "platform/platform.h"
+#include "server/server_selection.h"
+#include "server/sessions_table.h"
+
+namespace qg {
+namespace {
+
+// Closes the stream when the serving leaves by a failure.
+struct CloseOnFailure {
+    TcpStream& stream;
+    bool answered = false;
+    ~CloseOnFailure() {
+        if (!answered) stream.close();
+    }
+};
+
+std::string displayText(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        return failureText(e);
+    } catch (...) {
+        return "unknown failure";
+    }
+}
+
+void serve(const ConnectionContext& context, TcpStream& stream, const std::function<void()>& requestRead,
+           CloseOnFailure& closer) {
+    const RefType& log = context.serverLog;
+    ReadResult<Request> read = logTimeInterval(log, "reading from browser", [&] { return receiveHTTP(stream); });
+    requestRead();
+    if (auto* failure = std::get_if<ReadFailure>(&read)) {
+        consoleLine("recverror " + printReadFailure(*failure));
+        closeHttpStream(stream);
+        closer.answered = true;
+        return;
+    }
+    Request& request = std::get<Request>(read);
+    auto cookie = findHeaderNoCase(request.headers, "Cookie");
+    Uri uri = requestUriOf(request.target);
+    OptionalForm params = formParametersOf(request.body);
+
+    auto chooser = lookupSessionCharacter(uri, params, cookie, context.sessionsDb);
+    // The typed login name only chooses the server; the session is the one its row names.
+    auto characterName = isLoginPost(uri, params) ? storedSessionCharacter(cookie, context.sessionsDb) : chooser;
+    std::string server = logTimeInterval(
+        log, "selecting server", [&] { return selectServer(uri, params, cookie, chooser, context.sessionsDb); });
+    ServerSessionType session = logTimeInterval(log, "session setup", [&] {
+        return setUpSession(context.sessionMap, cookie, server, context.queues, context.channelSettings);
+    });
+
+    const bool chat = isChatRequest(uri);
+    RequestEnvironment env{
+        ConnectionType{cookie, forwardedUserAgent(request.headers), Uri::parseAbsolute(server).value_or(Uri{}),
+                       chat ? session.chatChannel : session.mainChannel, characterName,
+                       recordSession(context.sessionsDb)},
+        session.sessionData, context.logChannel, context.pageLoads, context.tasks};
+    auto reply = std::make_shared<ReplySlot>();
+    (chat ? context.chatWorker : context.pageWorker).submit(RequestItem{uri, std::move(params), std::move(env), reply});
+
+    std::shared_ptr<Response> answer;
+    std::exception_ptr failure;
+    logTimeInterval(log, "result:" + loggedForm(uri), [&] {
+        try {
+            answer = reply->wait();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    logTimeInterval(log, "send to browser", [&] {
+        respondHTTP(stream, answer ? *answer : failureAnswer(failure));
+        closer.answered = true;
+        closeHttpStream(stream);
+    });
+}
+
+}  // namespace
+
+void handleconnection(const ConnectionContext& context, TcpStream& stream, const std::function<void()>& requestRead) {
+    CloseOnFailure closer{stream};
+    logTimeInterval(context.serverLog, "handleconnection", [&] { serve(context, stream, requestRead, closer); });
+}
+
+Uri requestUriOf(const Uri& target) {
+    std::string text = target.toString();
+    std::size_t slashes = 0;
+    while (text.compare(slashes, 2, "//") == 0) ++slashes;
+    return uriFromString(std::string_view(text).substr(slashes));
+}
+
+OptionalForm formParametersOf(const std::string& body) {
+    if (body.empty()) return std::nullopt;
+    return formDecode(body);
+}
+
+std::string forwardedUserAgent(const Headers& requestHeaders) {
+    std::string agent = std::string(programUserAgent) + " (" + std::string(platform::platformName()) + ")";
+    if (auto browser = findHeaderNoCase(requestHeaders, "User-Agent")) agent += " " + *browser;
+    return agent;
+}
+
+bool isChatRequest(const Uri& requestUri) {
+    const std::string& path = requestUri.path;
+    return path == "/favicon.ico" || path == "/newchatmessages.php" || path == "/submitnewchat.php";
+}
+
+Response failureAnswer(const std::exception_ptr& failure) {
+    return Response{500,
+                    "",
+                    {{"Content-Type", "text/plain; charset=UTF-8"}, {"Cache-Control", "no-cache"}},
+                    "Error:\n\n" + displayText(failure)};
+}
+
+}  // namespace qg

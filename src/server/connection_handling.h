@@ -1,0 +1,57 @@
+#pragma once
+// The serving of one browser connection once the data files are loaded: its one
+// request is read, its game session and server are found, the request is queued
+// for the page worker or the chat worker, and the outcome is written back, the
+// handler's answer as it is or a failure as a status 500 text. The connection
+// is closed on every way out.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "base/form.h"
+#include "http/message.h"
+#include "http/tcp_stream.h"
+#include "server/request_worker.h"
+#include "server/session_map.h"
+#include "storage/database.h"
+#include "storage/database_writers.h"
+
+namespace qg {
+
+// What every connection shares; it outlives the connection threads.
+struct ConnectionContext {
+    Database& sessionsDb;
+    SessionMap& sessionMap;
+    RequestWorker& pageWorker;
+    RequestWorker& chatWorker;
+    LogChannel logChannel;
+    DatabaseQueues queues;
+    RefType serverLog;  // the server's log-only record: every timing here goes through it
+    std::shared_ptr<PageLoadWorker> pageLoads;
+    std::shared_ptr<BackgroundTasks> tasks;
+    ChannelSettings channelSettings;
+};
+
+// Reads, queues, waits and answers; requestRead is called once the request is
+// read. A read failure is printed as "recverror " and answered with nothing;
+// other failures before the answer leave the function after the close.
+void handleconnection(const ConnectionContext& context, TcpStream& stream,
+                      const std::function<void()>& requestRead = [] {});
+
+// The request URI as taken from the request's target: any run of leading
+// slashes becomes one. A text that is not a URI reference is a Failure.
+Uri requestUriOf(const Uri& target);
+
+// No form for an empty body; else the body decoded as a URL-encoded form.
+OptionalForm formParametersOf(const std::string& body);
+
+// The program's user agent, the platform in parentheses, and the browser's own when it sent one.
+std::string forwardedUserAgent(const Headers& requestHeaders);
+
+// "/favicon.ico", "/newchatmessages.php" and "/submitnewchat.php" go to the chat worker.
+bool isChatRequest(const Uri& requestUri);
+
+// Status 500, plain text "Error:", two line feeds and the failure's text.
+Response failureAnswer(const std::exception_ptr& failure);
+
+}  // namespace qg

@@ -1,0 +1,223 @@
+#include "server/proxy_server.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <ios>
+#include <mutex>
+#include <system_error>
+
+#include "base/console.h"
+#include "base/literal.h"
+#include "gamedata/data_update.h"
+#include "http/browser_side.h"
+#include "logs/log_runner.h"
+#include "logs/text_log.h"
+#include "platform/platform.h"
+#include "server/connection_handling.h"
+#include "server/connection_threads.h"
+#include "server/sessions_table.h"
+
+namespace qg {
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+// Where an interruption arrives: it closes the listener, so that the accept
+// loop ends, and cuts short a pause of the loop.
+struct StopSignal {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool interrupted = false;
+    TcpListener* listener = nullptr;
+
+    void interrupt() {
+        {
+            std::lock_guard lock(mutex);
+            interrupted = true;
+            if (listener) listener->close();
+        }
+        changed.notify_all();
+    }
+    void attach(TcpListener* l) {
+        std::lock_guard lock(mutex);
+        listener = l;
+        if (interrupted && listener) listener->close();
+    }
+    bool isInterrupted() {
+        std::lock_guard lock(mutex);
+        return interrupted;
+    }
+    void pause(std::chrono::milliseconds limit) {
+        std::unique_lock lock(mutex);
+        changed.wait_for(lock, limit, [&] { return interrupted; });
+    }
+};
+
+// What the workers and the connection threads share with the server.
+struct ServerCore {
+    ServerCore(const RequestHandler& pageHandler, const RequestHandler& chatHandler, LogChannel channel,
+               const ChannelSettings& channelSettings)
+        : logChannel(std::move(channel)),
+          serverLog(logRecord(logChannel)),
+          sessionsDb(openSessionsDatabase()),
+          pageWorker(pageServing(pageHandler, serverLog)),
+          chatWorker(chatServing(chatHandler)),
+          context{*sessionsDb, sessionMap, pageWorker,         chatWorker, logChannel, writers.queues(),
+                  serverLog,   pageLoads,  tasks,              channelSettings} {}
+
+    static RefType logRecord(LogChannel channel) {
+        RefType ref;
+        ref.logChannel = std::move(channel);
+        return ref;
+    }
+    static std::unique_ptr<Database> openSessionsDatabase() {
+        auto db = openDatabaseFor(FolderKind::state, std::string(sessionsDatabaseName));
+        dbQuery(*db, createSessionsTableSql, {});
+        return db;
+    }
+
+    LogChannel logChannel;
+    RefType serverLog;
+    DatabaseWriters writers;
+    std::shared_ptr<PageLoadWorker> pageLoads = std::make_shared<PageLoadWorker>();
+    std::shared_ptr<BackgroundTasks> tasks = std::make_shared<BackgroundTasks>();
+    std::unique_ptr<Database> sessionsDb;
+    SessionMap sessionMap;
+    RequestWorker pageWorker;
+    RequestWorker chatWorker;
+    std::atomic<bool> dataLoaded{false};
+    ConnectionThreads connections;
+    ConnectionContext context;
+};
+
+// A thread still busy past the stop's limit goes on using the core until the
+// process ends, so the core is kept for it, never freed.
+ServerCore* keptForLateThreads = nullptr;
+
+// Failures of sockets, files and the program's own input checks.
+bool isInputOutputFailure(const std::exception& e) {
+    return dynamic_cast<const StreamFailure*>(&e) || dynamic_cast<const UserError*>(&e) ||
+           dynamic_cast<const std::system_error*>(&e);
+}
+
+void serveConnection(ServerCore& core, TcpStream& stream, const std::function<void()>& requestRead) {
+    if (!core.dataLoaded) {
+        receiveHTTP(stream);
+        requestRead();
+        respondHTTP(stream, loadingAnswer());
+        closeHttpStream(stream);
+        return;
+    }
+    try {
+        try {
+            handleconnection(core.context, stream, requestRead);
+        } catch (const std::exception& e) {
+            if (!isInputOutputFailure(e)) throw;
+            consoleLine("proxyError IO: " + failureText(e));
+        }
+    } catch (const std::exception& e) {
+        consoleLine("proxyError Some: " + failureText(e));
+        throw;
+    }
+}
+
+// The next connection; nothing once the listener is closed. An accept that
+// failed in passing is reported and tried again after the pause.
+std::optional<TcpStream> acceptNext(TcpListener& listener, StopSignal& stop, std::chrono::milliseconds pause) {
+    for (;;) {
+        try {
+            return listener.accept();
+        } catch (const AcceptFailure& e) {
+            if (!e.passing()) throw;
+            consoleLine("accept error: " + failureText(e));
+            stop.pause(pause);
+        }
+    }
+}
+
+std::chrono::milliseconds remaining(Steady::time_point deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Steady::now());
+    return std::max(left, std::chrono::milliseconds::zero());
+}
+
+// Stops accepting and new requests, gives the requests under way their grace,
+// then lets the queued page-load logs, database actions and log lines finish,
+// all by one deadline. Says whether every thread ended.
+bool shutDown(ServerCore& core, LogRunner& logRunner, TcpListener& listener, const ServerOptions& options) {
+    const auto start = Steady::now();
+    const auto deadline = start + options.stopLimit;
+    const auto grace = std::min(start + options.requestGrace, deadline);
+    listener.close();
+    core.pageWorker.stop();
+    core.chatWorker.stop();
+    core.connections.interruptReading();
+    bool clean = core.pageWorker.finish(grace);
+    clean = core.chatWorker.finish(grace) && clean;
+    clean = core.connections.finish(grace) && clean;
+    clean = core.pageLoads->finish(deadline) && clean;
+    clean = core.writers.finish(remaining(deadline)) && clean;
+    logRunner.stop(deadline);
+    logRunner.join();
+    return core.tasks->finish(deadline) && clean;
+}
+
+}  // namespace
+
+std::uint16_t readPort(const std::optional<std::string>& text) {
+    if (!text) return defaultPort;
+    auto number = readAsMaybe<std::int64_t>(*text);
+    if (!number || *number < 1 || *number > 65535)
+        throw UserError("QUILLGATE_PORT is not a port number from 1 to 65535: " + printed(*text));
+    return static_cast<std::uint16_t>(*number);
+}
+
+Response loadingAnswer() {
+    return Response{503,
+                    "",
+                    {{"Content-Type", "text/plain; charset=UTF-8"}, {"Cache-Control", "no-cache"}},
+                    "Error: Quillgate is still loading data files. Try again in a minute."};
+}
+
+void runProxyServer(RequestHandler pageHandler, RequestHandler chatHandler, ServerOptions options) {
+    auto logChannel = std::make_shared<Channel<LogAction>>();
+    LogRunner logRunner(logChannel, options.logFolder);
+    log_debug_msg(ServerCore::logRecord(logChannel), "runproxyserver");
+
+    auto stop = std::make_shared<StopSignal>();
+    auto onInterrupt = options.onInterrupt ? options.onInterrupt : platform::onInterrupt;
+    onInterrupt([stop] { stop->interrupt(); });
+
+    TcpListener listener(options.port());
+    const std::uint16_t port = listener.port();
+    auto core = std::make_unique<ServerCore>(pageHandler, chatHandler, logChannel, options.channels);
+    stop->attach(&listener);
+
+    auto update = options.startupUpdate ? options.startupUpdate : [] { updateDataFiles(); };
+    auto openBrowser = options.openBrowser ? options.openBrowser : platform::openBrowser;
+    core->tasks->start("start-up error: ", [core = core.get(), update, openBrowser, port](std::stop_token) {
+        update();
+        core->dataLoaded = true;
+        openBrowser(port);
+    });
+
+    std::exception_ptr failure;
+    try {
+        ServerCore* shared = core.get();
+        while (auto stream = acceptNext(listener, *stop, options.acceptPause))
+            core->connections.start(std::move(*stream), [shared](TcpStream& s, const std::function<void()>& read) {
+                serveConnection(*shared, s, read);
+            });
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    stop->attach(nullptr);
+    if (!shutDown(*core, logRunner, listener, options)) {
+        keptForLateThreads = core.release();
+    }
+    if (failure) std::rethrow_exception(failure);
+    if (stop->isInterrupted()) throw Interrupted();
+    throw Failure("the listener stopped accepting connections");
+}
+
+}  // namespace qg

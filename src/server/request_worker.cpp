@@ -1,0 +1,102 @@
+#include "server/request_worker.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+
+#include "base/failure.h"
+#include "logs/text_log.h"
+
+namespace qg {
+
+struct RequestWorker::Shared {
+    explicit Shared(ServeFn serve) : serve(std::move(serve)) {}
+
+    const ServeFn serve;
+    Channel<RequestItem> items;
+    std::mutex mutex;
+    std::condition_variable endedSignal;
+    bool stopping = false;  // under mutex
+    bool ended = false;     // under mutex
+    std::optional<bool> finished;
+
+    bool isStopping() {
+        std::lock_guard lock(mutex);
+        return stopping;
+    }
+
+    void run() {
+        while (auto item = items.take()) {
+            if (isStopping()) {
+                failStopping(*item);
+                continue;
+            }
+            try {
+                item->reply->fill(std::make_shared<Response>(serve(*item)));
+            } catch (...) {
+                item->reply->fail(std::current_exception());
+            }
+        }
+        {
+            std::lock_guard lock(mutex);
+            ended = true;
+        }
+        endedSignal.notify_all();
+    }
+
+    static void failStopping(RequestItem& item) {
+        item.reply->fail(std::make_exception_ptr(Failure("the proxy is stopping")));
+    }
+};
+
+RequestWorker::RequestWorker(ServeFn serve) : shared_(std::make_shared<Shared>(std::move(serve))) {
+    thread_ = std::thread([shared = shared_] { shared->run(); });
+}
+
+RequestWorker::~RequestWorker() { finish(std::chrono::steady_clock::now() + std::chrono::seconds(5)); }
+
+void RequestWorker::submit(RequestItem item) {
+    std::lock_guard lock(shared_->mutex);
+    if (shared_->stopping) {
+        Shared::failStopping(item);
+        return;
+    }
+    shared_->items.put(std::move(item));
+}
+
+void RequestWorker::stop() {
+    {
+        std::lock_guard lock(shared_->mutex);
+        shared_->stopping = true;
+    }
+    shared_->items.close();
+}
+
+bool RequestWorker::finish(std::chrono::steady_clock::time_point deadline) {
+    stop();
+    std::unique_lock lock(shared_->mutex);
+    if (shared_->finished) return *shared_->finished;
+    bool ended = shared_->endedSignal.wait_until(lock, deadline, [&] { return shared_->ended; });
+    shared_->finished = ended;
+    lock.unlock();
+    if (ended)
+        thread_.join();
+    else
+        thread_.detach();
+    return ended;
+}
+
+ServeFn pageServing(RequestHandler handler, RefType serverLog) {
+    return [handler = std::move(handler), serverLog = std::move(serverLog)](const RequestItem& item) {
+        logRetrievedFile(serverLog, "proxy:" + item.uri.toString(), item.params);
+        logTime(serverLog, "request", item.uri);
+        return logTimeInterval(serverLog, "** total to create response: " + loggedForm(item.uri),
+                               [&] { return handler(item.uri, item.params, item.env); });
+    };
+}
+
+ServeFn chatServing(RequestHandler handler) {
+    return [handler = std::move(handler)](const RequestItem& item) { return handler(item.uri, item.params, item.env); };
+}
+
+}  // namespace qg
