@@ -21,10 +21,14 @@ namespace {
     throw ApiPageException(std::move(text));
 }
 
-JsonDocument copyOf(const JsonValue& value) {
-    JsonDocument doc;
-    doc.CopyFrom(value, doc.GetAllocator());
-    return doc;
+// Makes the member the document's root, without copying: a recursive copy would
+// overflow the stack on the deeply nested JSON a server may send. The member's
+// memory stays in the document's own pool.
+JsonDocument rootedAt(JsonDocument whole, JsonValue& member) {
+    JsonValue taken;
+    taken.Swap(member);
+    static_cast<JsonValue&>(whole).Swap(taken);
+    return whole;
 }
 
 JsonDocument statusDocument(const RefType& ref) {
@@ -81,13 +85,19 @@ JsonDocument loadApiItemInfo(std::int64_t itemId, const RefType& ref) {
     return std::move(*doc);
 }
 
-JsonDocument getApiStatusInfo(const RefType& ref) { return copyOf(member(statusDocument(ref), "status")); }
+JsonDocument getApiStatusInfo(const RefType& ref) {
+    JsonDocument status = statusDocument(ref);
+    member(status, "status");
+    JsonValue& info = status.FindMember("status")->value;
+    return rootedAt(std::move(status), info);
+}
 
 JsonDocument getApiInventory(const RefType& ref) {
     JsonDocument status = statusDocument(ref);
-    const JsonValue& inventory = member(status, "inventory");
+    member(status, "inventory");
+    JsonValue& inventory = status.FindMember("inventory")->value;
     if (!inventory.IsObject()) throw Failure("the API's \"inventory\" is not an object");
-    return copyOf(inventory);
+    return rootedAt(std::move(status), inventory);
 }
 
 std::vector<InventoryCount> getApiInventoryCounts(const RefType& ref) {

@@ -125,6 +125,13 @@ TEST(Api, StatusAndInventoryMembers) {
     EXPECT_TRUE(getApiInventoryCounts(withStatus(R"({"inventory":{}})")).empty());
 }
 
+TEST(Api, StatusMemberNestedDeeplyIsHandedOverWithoutCopying) {
+    const int depth = 200000;
+    std::string deep = R"({"status":)" + std::string(depth, '[') + std::string(depth, ']') + "}";
+    JsonDocument status = getApiStatusInfo(withStatus(deep));
+    EXPECT_TRUE(status.IsArray());
+}
+
 TEST(Api, InventoryNamesAndCountsMustBeWholeNumbers) {
     try {
         getApiInventoryCounts(withStatus(R"({"inventory":{"abc":1}})"));
