@@ -37,15 +37,54 @@ std::size_t hostEnd(std::string_view hostPort) {
     return colon == std::string_view::npos ? hostPort.size() : colon;
 }
 
+bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool isScheme(std::string_view text) {
+    if (text.empty() || !isAlpha(text.front())) return false;
+    for (char c : text)
+        if (!isAlpha(c) && !isDigit(c) && c != '+' && c != '-' && c != '.') return false;
+    return true;
+}
+
+// A character that may stand in a path segment: unreserved, sub-delims, ":", "@", or "%".
+bool isSegmentCharacter(char c) {
+    return isAlpha(c) || isDigit(c) ||
+           std::string_view("-._~!$&'()*+,;=:@%").find(c) != std::string_view::npos;
+}
+
+// Boost.URL 1.81 takes a scheme's ":" followed by exactly one character that
+// begins no path ("a:?", "a:#", "a:[") for a path of one segment, and fails an
+// assertion on it in a debug build. Such a text is read here instead: its one
+// character can only open an empty query or an empty fragment.
+bool isSchemeAndOneMark(std::string_view text) {
+    return text.size() >= 3 && text[text.size() - 2] == ':' && isScheme(text.substr(0, text.size() - 2)) &&
+           text.back() != '/' && !isSegmentCharacter(text.back());
+}
+
+std::optional<Uri> schemeAndOneMark(std::string_view text) {
+    char mark = text.back();
+    if (mark != '?' && mark != '#') return std::nullopt;
+    Uri uri;
+    uri.scheme = std::string(text.substr(0, text.size() - 2));
+    (mark == '?' ? uri.query : uri.fragment) = std::string(1, mark);
+    return uri;
+}
+
 }  // namespace
 
 std::optional<Uri> Uri::parseReference(std::string_view text) {
+    if (isSchemeAndOneMark(text)) return schemeAndOneMark(text);
     auto view = boost::urls::parse_uri_reference(text);
     if (!view) return std::nullopt;
     return fromView(*view);
 }
 
 std::optional<Uri> Uri::parseAbsolute(std::string_view text) {
+    if (isSchemeAndOneMark(text)) {
+        auto uri = schemeAndOneMark(text);
+        return uri && uri->fragment.empty() ? uri : std::nullopt;
+    }
     auto view = boost::urls::parse_absolute_uri(text);
     if (!view) return std::nullopt;
     return fromView(*view);

@@ -112,6 +112,23 @@ TEST(Uri, RejectsWhatIsNoUriReference) {
     EXPECT_THROW(uriFromString("a b"), Failure);
 }
 
+// A scheme and one character after its colon: Boost.URL 1.81 miscounts these and
+// stops a debug build with a failed assertion.
+TEST(Uri, ReadsASchemeFollowedByOneMark) {
+    Uri query = uriFromString("a:?");
+    EXPECT_EQ(query.scheme, "a");
+    EXPECT_EQ(query.path, "");
+    EXPECT_EQ(query.query, "?");
+    EXPECT_EQ(query.toString(), "a:?");
+    EXPECT_EQ(uriFromString("web+x.1-2:#").fragment, "#");
+    EXPECT_EQ(Uri::parseAbsolute("a:?"), query);
+    EXPECT_FALSE(Uri::parseAbsolute("a:#"));
+    for (const char* text : {"a:[", "a: ", "VU:\263", "a:\""})
+        EXPECT_FALSE(Uri::parseReference(text)) << text;
+    EXPECT_EQ(uriFromString("a:x").path, "x");
+    EXPECT_EQ(uriFromString("a:/").path, "/");
+}
+
 TEST(Uri, AbsoluteUrisNeedASchemeAndNoFragment) {
     EXPECT_TRUE(Uri::parseAbsolute("http://www.example.com/"));
     EXPECT_TRUE(Uri::parseAbsolute("http://h/a?b"));
