@@ -151,18 +151,19 @@ bool parenthesizedInJust(const std::map<K, V, C, A>&) {
 }
 
 // The name of a type as read_e reports it.
+// Inline, so that every file that includes this one shares one definition.
 template <class T>
-constexpr std::string_view typeName = "value";
+inline constexpr std::string_view typeName = "value";
 template <>
-constexpr std::string_view typeName<std::string> = "std::string";
+inline constexpr std::string_view typeName<std::string> = "std::string";
 template <>
-constexpr std::string_view typeName<bool> = "bool";
+inline constexpr std::string_view typeName<bool> = "bool";
 template <>
-constexpr std::string_view typeName<std::int64_t> = "std::int64_t";
+inline constexpr std::string_view typeName<std::int64_t> = "std::int64_t";
 template <>
-constexpr std::string_view typeName<BigInt> = "BigInt";
+inline constexpr std::string_view typeName<BigInt> = "BigInt";
 template <>
-constexpr std::string_view typeName<UtcTime> = "UtcTime";
+inline constexpr std::string_view typeName<UtcTime> = "UtcTime";
 
 template <class Tuple, std::size_t... I>
 void printTuple(std::string& out, const Tuple& tuple, std::index_sequence<I...>) {
