@@ -19,6 +19,12 @@ namespace qg::platform {
 // layer cannot start, without running the action.
 void withSocketLayer(const std::function<void()>& action);
 
+// Readies a listening socket (the system's handle of it) before its bind, so
+// that a restart straight after a stop binds the port again while no other
+// program can take it: address reuse on POSIX; exclusive use on Windows, where
+// address reuse would let a second program bind the same port.
+void prepareListeningSocket(std::uintptr_t socket);
+
 // The platform's name in the user agent: "windows" in both builds.
 std::string_view platformName();
 

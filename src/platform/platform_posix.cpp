@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -145,6 +146,12 @@ class InterruptWatcher {
 }  // namespace
 
 void withSocketLayer(const std::function<void()>& action) { action(); }
+
+void prepareListeningSocket(std::uintptr_t socket) {
+    const int on = 1;
+    if (::setsockopt(static_cast<int>(socket), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0)
+        failWithErrno("cannot set address reuse");
+}
 
 std::string_view platformName() { return "windows"; }
 
