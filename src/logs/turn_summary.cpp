@@ -41,7 +41,8 @@ const std::string* firstValueOf(const FormParams& params, std::string_view name)
     return found == params.end() ? nullptr : &found->second;
 }
 
-// The whole number that the text begins with, after white space.
+// The whole number that the text begins with, after white space, in decimal
+// whatever zeros lead it.
 std::optional<BigInt> leadingWholeNumber(std::string_view text) {
     auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
     auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
@@ -51,7 +52,7 @@ std::optional<BigInt> leadingWholeNumber(std::string_view text) {
         std::find_if_not(text.begin() + static_cast<std::ptrdiff_t>(digits), text.end(), isDigit) -
         text.begin();
     if (end == digits) return std::nullopt;
-    return BigInt(std::string(text.substr(start, end - start)));
+    return readAsMaybe<BigInt>(text.substr(start, end - start));
 }
 
 std::string turnNumber(const LogRecord& record) { return BigInt(record.turnsThisRun + 1).str(); }

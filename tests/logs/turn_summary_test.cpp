@@ -171,6 +171,9 @@ TEST(TurnSummary, AdventureIds) {
         {"/adventure.php",
          {{"adv", "123456789012345678901234567890"}},
          BigInt("123456789012345678901234567890")},
+        {"/adventure.php?snarfblat=010", {}, BigInt(10)},  // decimal, not octal
+        {"/adventure.php?snarfblat=08", {}, BigInt(8)},
+        {"/adventure.php?snarfblat=-007x", {}, BigInt(-7)},
         {"/adventure.php?adv=", {}, std::nullopt},
         {"/adventure.php", {}, std::nullopt},
     };
