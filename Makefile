@@ -2,8 +2,11 @@
 BUILD_PACKAGES := build-essential cmake ninja-build pkg-config liblua5.1-0-dev libsqlite3-dev \
                   libbz2-dev libboost1.81-dev rapidjson-dev libmd-dev libfmt-dev libgtest-dev
 LINT_PACKAGES := clang-format clang-tidy
+FUZZ_PACKAGES := clang libclang-rt-14-dev
+# How long each fuzz target runs in `make fuzz`.
+FUZZ_SECONDS ?= 5
 
-.PHONY: all build test tsan lint packages
+.PHONY: all build test tsan lint fuzz packages
 
 all: build
 
@@ -28,3 +31,9 @@ lint: packages
 	@tools/ensure_packages $(LINT_PACKAGES)
 	cmake --preset debug
 	tools/lint
+
+fuzz: packages
+	@tools/ensure_packages $(FUZZ_PACKAGES)
+	cmake --preset fuzz
+	cmake --build --preset fuzz
+	tests/fuzz/run build/fuzz $(FUZZ_SECONDS)

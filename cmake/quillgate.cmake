@@ -1,9 +1,22 @@
 # Warnings as errors for our own code; the libraries' headers are system headers.
 add_library(qg_warnings INTERFACE)
 target_compile_options(qg_warnings INTERFACE -Wall -Wextra -Werror)
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  # rapidjson's member iterators declare their comparisons so that C++20 finds
+  # them ambiguous in clang's eyes; that is the library's doing, not ours.
+  target_compile_options(qg_warnings INTERFACE -Wno-ambiguous-reversed-operator)
+endif()
 
 if(QUILLGATE_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(QUILLGATE_FUZZ)
+  # Every library is instrumented for libFuzzer's coverage; only the fuzz targets
+  # themselves link its driver (-fsanitize=fuzzer, tests/fuzz).
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined
+                      -fsanitize-ignorelist=${PROJECT_SOURCE_DIR}/tests/fuzz/library_ignorelist.txt)
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(QUILLGATE_TSAN)
