@@ -15,8 +15,10 @@ constexpr std::array<std::string_view, 32> controlEscapes = {
     "SYN", "ETB", "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
 
 // The one-letter escapes, and the characters they stand for.
-constexpr std::string_view escapeLetters = "\"\\abtnvfr";
-constexpr std::string_view escapedCharacters = "\"\\\a\b\t\n\v\f\r";
+// A single quote after a backslash is read as itself, as the published data
+// files write it; the printer never writes that escape.
+constexpr std::string_view escapeLetters = "\"\\'abtnvfr";
+constexpr std::string_view escapedCharacters = "\"\\'\a\b\t\n\v\f\r";
 
 // The highest character code a numeric escape may name.
 constexpr std::uint32_t maxCharacterCode = 0x10FFFF;

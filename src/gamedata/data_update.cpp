@@ -74,6 +74,16 @@ bool startUpdateIfDue(const DataFileSettings& settings, UtcTime now) {
 
 }  // namespace
 
+// The failed update is recorded where it can be; a record that can't be written
+// is reported, and the caller still sees a normal return.
+static void recordFailure(const DataFileSettings& settings) {
+    try {
+        replaceCacheFile(settings.folder, "last_update", "failed");
+    } catch (const std::exception& e) {
+        consoleLine("Failed to record the failed update: " + failureText(e));
+    }
+}
+
 void refreshAllDataFiles(const DataFileSettings& settings) {
     for (auto refresh : refreshSteps) refresh(settings);
 }
@@ -87,7 +97,7 @@ void updateDataFiles(const DataFileSettings& settings, const Clock& clock) {
         consoleLine("Data files updated.");
     } catch (const std::exception& e) {
         consoleLine("Failed to update data files: " + failureText(e));
-        replaceCacheFile(settings.folder, "last_update", "failed");
+        recordFailure(settings);
     }
 }
 

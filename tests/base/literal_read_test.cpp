@@ -80,6 +80,7 @@ TEST(LiteralRead, Texts) {
         {R"("\a\b\t\n\v\f\r")", "\a\b\t\n\v\f\r"},
         {R"("\NUL\SOH\DEL\US")", std::string("\0\1\x7f\x1f", 4)},
         {R"("\SOH")", "\x01"},
+        {R"("Don\'t")", "Don't"},
         {R"("\SO\&H")", "\x0eH"},
         {R"("\SOI")", "\x0eI"},
         {R"("\200\&5")",
