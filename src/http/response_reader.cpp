@@ -69,7 +69,8 @@ ReadResult<Response> readHead(TcpStream& stream) {
         status->first, std::move(status->second), parseHeaderLines(headerLines, HeaderNames::standard), {}};
 }
 
-// The leading hexadecimal digits of a chunk-size line; none gives 0.
+// The leading hexadecimal digits of a chunk-size line; none gives 0 (a
+// negative size is refused before this).
 std::optional<std::uint64_t> chunkSize(std::string_view line) {
     std::uint64_t size = 0;
     for (char c : line) {
@@ -87,6 +88,8 @@ std::optional<std::uint64_t> chunkSize(std::string_view line) {
 std::optional<ReadFailure> readChunked(TcpStream& stream, std::string& body) {
     for (;;) {
         std::string line = readHeadLine(stream, headLimit, "a chunked body");
+        if (line.starts_with('-'))
+            return parseFailure("switchResponse negative chunk size: " + std::string(withoutLineEnd(line)));
         auto size = chunkSize(line);
         if (!size)
             return parseFailure("switchResponse chunk size too large: " + std::string(withoutLineEnd(line)));

@@ -168,6 +168,9 @@ TEST(ConnectionChannel, FailsARequestWhoseAnswerBreaksAndNeverSendsItAgain) {
         {"reset", test::raw("HTTP/1.1 200 OK\r\n", test::Reply::Then::reset), ""},
         {"bad status line", test::raw("HTTP/9 OK\r\n\r\n"),
          R"(the server's answer could not be read: ErrorParse "parseResponseHead Response status line parse failure: HTTP/9 OK")"},
+        {"negative chunk size",
+         test::raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n-5\r\nabcde\r\n0\r\n\r\n"),
+         R"(the server's answer could not be read: ErrorParse "switchResponse negative chunk size: -5")"},
         {"silence", test::raw("HTTP/1.1 200 OK\r\n", test::Reply::Then::stall), "nothing arrived for 300 ms"},
     };
     for (const auto& c : cases) {

@@ -102,6 +102,8 @@ TEST(ResponseReader, ReadsTheBodyAsTheStatusAndHeadersSay) {
          R"(ErrorParse "switchResponse Unknown Transfer-Encoding")"},
         {"overflowing chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10000000000000000\r\n",
          R"(ErrorParse "switchResponse chunk size too large: 10000000000000000")"},
+        {"negative chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n-5\r\nabcde\r\n0\r\n\r\n",
+         R"(ErrorParse "switchResponse negative chunk size: -5")"},
         {"empty first line", "\r\nHTTP/1.1 200 OK\r\n\r\n",
          R"(ErrorParse "parseResponseHead Response status line parse failure: ")"},
         {"garbled status line", "HTTP/1.1 2x0 OK\r\n\r\n",

@@ -66,25 +66,32 @@ TEST(SimpleHTTP, ABodyCutShortFailsAndIsReportedWithItsSecretsMasked) {
 }
 
 TEST(SimpleHTTP, AnUnreadableAnswerNamesItsReadFailure) {
-    StandInGame game;
-    game.on("/bad", test::raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\n\r\n"));
-    test::ConsoleCapture console;
-    EXPECT_THROW(
-        {
-            try {
-                simpleHTTP(buildServerRequest("ua", std::nullopt, at(game.address() + "bad"), std::nullopt));
-            } catch (const Failure& failure) {
-                EXPECT_STREQ(failure.what(),
-                             R"(simpleHTTP [Left (ErrorParse "switchResponse Unknown Transfer-Encoding")])");
-                throw;
-            }
-        },
-        Failure);
-    EXPECT_EQ(
-        console.text().rfind("simpleHTTP: Left (ErrorParse \"switchResponse Unknown Transfer-Encoding\") "
-                             "while downloading GET /bad HTTP/1.1\r\n",
-                             0),
-        0u);
+    struct Case {
+        const char* name;
+        std::string answer;
+        std::string printed;  // the printed result
+    };
+    const std::vector<Case> cases = {
+        {"unknown coding", "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\n\r\n",
+         R"(Left (ErrorParse "switchResponse Unknown Transfer-Encoding"))"},
+        {"negative chunk size",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n-5\r\nabcde\r\n0\r\n\r\n",
+         R"(Left (ErrorParse "switchResponse negative chunk size: -5"))"},
+    };
+    for (const auto& c : cases) {
+        StandInGame game;
+        game.on("/bad", test::raw(c.answer));
+        test::ConsoleCapture console;
+        try {
+            simpleHTTP(buildServerRequest("ua", std::nullopt, at(game.address() + "bad"), std::nullopt));
+            ADD_FAILURE() << c.name << " gave an answer";
+        } catch (const Failure& failure) {
+            EXPECT_EQ(failure.what(), "simpleHTTP [" + c.printed + "]") << c.name;
+        }
+        std::string lines = console.text();
+        EXPECT_EQ(lines.rfind("simpleHTTP: " + c.printed + " while downloading GET /bad HTTP/1.1\r\n", 0), 0u)
+            << lines;
+    }
 }
 
 // Nothing goes out for an address that is not http: not even a connection.
