@@ -13,19 +13,12 @@ bool isSecretField(std::string_view name, PwdMasking pwd) {
            (pwd == PwdMasking::mask && name == "pwd");
 }
 
-// Each ";"-separated piece's value after its first "=" is masked; pieces without one stay.
-std::string maskPieces(std::string_view text, char separator, auto&& shouldMask) {
+// The text with each separated piece replaced by what maskPiece makes of it.
+std::string maskPieces(std::string_view text, char separator, auto&& maskPiece) {
     std::string out;
     while (true) {
         auto end = text.find(separator);
-        std::string_view piece = text.substr(0, end);
-        auto equals = piece.find('=');
-        if (equals != std::string_view::npos && shouldMask(piece.substr(0, equals))) {
-            out.append(piece.substr(0, equals + 1));
-            out.append(secretMask);
-        } else {
-            out.append(piece);
-        }
+        out += maskPiece(text.substr(0, end));
         if (end == std::string_view::npos) return out;
         out += separator;
         text.remove_prefix(end + 1);
@@ -35,7 +28,14 @@ std::string maskPieces(std::string_view text, char separator, auto&& shouldMask)
 }  // namespace
 
 std::string maskCookie(std::string_view cookie) {
-    return maskPieces(cookie, ';', [](std::string_view) { return true; });
+    return maskPieces(cookie, ';', [](std::string_view piece) {
+        // What follows the first "=" is masked; a piece without one is a nameless
+        // cookie's value, masked whole but for the blanks before it.
+        auto equals = piece.find('=');
+        auto keep = equals != std::string_view::npos ? equals + 1 : piece.find_first_not_of(' ');
+        if (keep == std::string_view::npos) return std::string(piece);
+        return std::string(piece.substr(0, keep)) + std::string(secretMask);
+    });
 }
 
 FormParams maskFormParams(const FormParams& params, PwdMasking pwd) {
@@ -57,8 +57,12 @@ std::string maskUriText(std::string_view uriText, PwdMasking pwd) {
     std::string_view query =
         uriText.substr(question + 1, hash == std::string_view::npos ? hash : hash - question - 1);
     std::string out(uriText.substr(0, question + 1));
-    out +=
-        maskPieces(query, '&', [pwd](std::string_view name) { return isSecretField(urlDecode(name), pwd); });
+    out += maskPieces(query, '&', [pwd](std::string_view piece) {
+        auto equals = piece.find('=');
+        if (equals == std::string_view::npos || !isSecretField(urlDecode(piece.substr(0, equals)), pwd))
+            return std::string(piece);
+        return std::string(piece.substr(0, equals + 1)) + std::string(secretMask);
+    });
     if (hash != std::string_view::npos) out.append(uriText.substr(hash));
     return out;
 }

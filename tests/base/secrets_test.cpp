@@ -7,8 +7,10 @@ namespace {
 
 TEST(Secrets, CookiesShowOnlyTheirNames) {
     EXPECT_EQ(maskCookie("PHPSESSID=abc123; other=1"), "PHPSESSID=***; other=***");
-    EXPECT_EQ(maskCookie("PHPSESSID=abc; path=/; HttpOnly"), "PHPSESSID=***; path=***; HttpOnly");
+    EXPECT_EQ(maskCookie("PHPSESSID=abc; path=/; HttpOnly"), "PHPSESSID=***; path=***; ***");
     EXPECT_EQ(maskCookie("a=b=c"), "a=***");
+    EXPECT_EQ(maskCookie("s3cret"), "***");  // a cookie without a name is all value
+    EXPECT_EQ(maskCookie("a=1;  s3cret; ;"), "a=***;  ***; ;");
     EXPECT_EQ(maskCookie(""), "");
 }
 
