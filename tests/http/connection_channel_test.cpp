@@ -9,6 +9,7 @@
 #include "platform/scratch_folder.h"
 #include "support/console_capture.h"
 #include "support/stand_in_game.h"
+#include "unresolvable_host.h"
 
 namespace qg {
 namespace {
@@ -106,7 +107,8 @@ TEST(ConnectionChannel, ReportsEachFailedOpeningAndGivesUpAfterTheAttemptLimit) 
     };
     std::uint16_t closedPort = TcpListener(0).port();
     const std::vector<Case> cases = {
-        {"http://nonexistent.invalid/", "openTCPConnection: host lookup failure for \"nonexistent.invalid\""},
+        {"http://" + test::unresolvableHost + "/",
+         "openTCPConnection: host lookup failure for \"" + test::unresolvableHost + "\""},
         {"http://127.0.0.1:" + std::to_string(closedPort) + "/",
          "could not connect to 127.0.0.1:" + std::to_string(closedPort)},
         {"https://127.0.0.1:" + std::to_string(closedPort) + "/", "cannot fetch https://127.0.0.1:"},

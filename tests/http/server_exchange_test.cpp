@@ -6,6 +6,7 @@
 #include "base/version.h"
 #include "support/console_capture.h"
 #include "support/stand_in_game.h"
+#include "unresolvable_host.h"
 
 namespace qg {
 namespace {
@@ -125,7 +126,7 @@ TEST(DownloadUri, GetsTheBodyWithTheProgramsOwnUserAgentAndNoCookie) {
 
 TEST(DownloadUri, AnUnreachableHostRaisesTheSocketsFailureWithoutAConsoleLine) {
     test::ConsoleCapture console;
-    EXPECT_THROW(downloadUri(at("http://nonexistent.invalid/items.txt")), Failure);
+    EXPECT_THROW(downloadUri(at("http://" + test::unresolvableHost + "/items.txt")), Failure);
     std::uint16_t closedPort = TcpListener(0).port();
     EXPECT_THROW(downloadUri(at("http://127.0.0.1:" + std::to_string(closedPort) + "/")), Failure);
     EXPECT_EQ(console.text(), "");

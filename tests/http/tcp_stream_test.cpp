@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "support/stream_pair.h"
+#include "unresolvable_host.h"
 
 namespace qg {
 namespace {
@@ -114,10 +115,11 @@ TEST(TcpStream, WritesAfterThePeerLeftFailWithoutEndingTheProgram) {
 
 TEST(Connect, NamesTheHostThatCannotBeFoundOrTheAddressThatRefuses) {
     try {
-        connectTcp("nonexistent.invalid", 80);
+        connectTcp(test::unresolvableHost, 80);
         FAIL();
     } catch (const Failure& failure) {
-        EXPECT_STREQ(failure.what(), "openTCPConnection: host lookup failure for \"nonexistent.invalid\"");
+        EXPECT_EQ(failure.what(),
+                  "openTCPConnection: host lookup failure for \"" + test::unresolvableHost + "\"");
     }
     std::uint16_t port = TcpListener(0).port();  // closed again at once
     try {
