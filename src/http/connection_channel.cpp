@@ -10,6 +10,7 @@
 #include "base/console.h"
 #include "base/environment.h"
 #include "base/literal.h"
+#include "base/secrets.h"
 #include "http/server_exchange.h"
 
 namespace qg {
@@ -211,9 +212,21 @@ ConnectionChannelPtr openConnectionChannel(const std::string& serverAddress, Cha
     return std::make_shared<ConnectionChannel>(serverAddress, std::move(settings));
 }
 
+namespace {
+
+// An address as a failure shows it: a password in its user information and
+// the query's secrets masked.
+std::string shown(const Uri& address) { return maskUriText(printed(address), PwdMasking::mask); }
+
+}  // namespace
+
 TcpStream openTCPConnection(const std::string& serverAddress, StreamLimits limits) {
     auto uri = Uri::parseAbsolute(serverAddress);
-    if (!uri) throw Failure("the server address " + printed(serverAddress) + " is not an absolute address");
+    if (!uri) {
+        auto reference = Uri::parseReference(serverAddress);
+        std::string text = reference ? shown(*reference) : maskUriText(serverAddress, PwdMasking::mask);
+        throw Failure("the server address " + printed(text) + " is not an absolute address");
+    }
     return openTCPConnection(*uri, limits);
 }
 
@@ -221,12 +234,12 @@ TcpStream openTCPConnection(const Uri& address, StreamLimits limits) {
     requireHttpScheme(address);
     std::string host = address.host();
     if (!address.authority || host.empty())
-        throw Failure("the server address " + printed(address) + " names no host to connect to");
+        throw Failure("the server address " + shown(address) + " names no host to connect to");
     std::uint16_t port = 80;
     if (auto digits = address.port(); digits && !digits->empty()) {
         auto [end, error] = std::from_chars(digits->data(), digits->data() + digits->size(), port);
         if (error != std::errc() || end != digits->data() + digits->size() || port == 0)
-            throw Failure("the server address " + printed(address) + " has a port that is not 1 to 65535");
+            throw Failure("the server address " + shown(address) + " has a port that is not 1 to 65535");
     }
     return connectTcp(host, port, limits);
 }

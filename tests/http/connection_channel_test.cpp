@@ -113,6 +113,16 @@ TEST(ConnectionChannel, ReportsEachFailedOpeningAndGivesUpAfterTheAttemptLimit) 
          "could not connect to 127.0.0.1:" + std::to_string(closedPort)},
         {"https://127.0.0.1:" + std::to_string(closedPort) + "/", "cannot fetch https://127.0.0.1:"},
         {"/relative", "the server address \"/relative\" is not an absolute address"},
+        // What a failure shows of an address keeps its secrets masked.
+        {"//user:s3cret@host/?pwd=abc",
+         R"(the server address "//user:...@host/?pwd=***" is not an absolute address)"},
+        {"http:///x?pwd=abc", "the server address http:///x?pwd=*** names no host to connect to"},
+        {"http://user:s3cret@127.0.0.1:70000/?password=abc",
+         "the server address http://user:...@127.0.0.1:70000/?password=*** has a port that is not 1 to "
+         "65535"},
+        {"https://user:s3cret@127.0.0.1/?pwd=abc",
+         "cannot fetch https://user:...@127.0.0.1/?pwd=***: only http addresses are fetched, and this one is "
+         "https"},
     };
     for (const auto& c : cases) {
         ConnectionChannel channel(c.address);
