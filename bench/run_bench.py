@@ -1,0 +1,295 @@
+#!/usr/bin/env python3
+"""The benchmark behind `make bench`: starts nginx as the game and the proxies
+beside it, all on loopback, measures the figures with quillgate_bench, prints
+each against its limits and ends everything it started. It exits with status 1
+when a figure misses its "must".
+
+    bench/run_bench.py --quillgate build/release/quillgate --tool build/bench-tool/quillgate_bench
+
+--figures repeatable measures only the figures that do not depend on how busy
+the machine is (memory, threads and descriptors), for CI."""
+
+import argparse
+import contextlib
+import os
+import platform
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+
+import game_pages
+import servers
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.dirname(HERE)
+MB = 1_000_000
+
+# How much a count may rise, after the first 1,000 pages of the soak, above what
+# it was then: the threads and connections of the page in flight and of its
+# background work, and what the allocator keeps (about 200 bytes a page over
+# 9,000 pages).
+FLAT_TOLERANCE = {"threads": 3, "descriptors": 6, "resident": 2 * MB}
+
+
+class Figure:
+    def __init__(self, name, measured, must, aim="", passed=None, repeatable=False):
+        self.name, self.measured, self.must, self.aim = name, measured, must, aim
+        self.passed, self.repeatable = passed, repeatable
+
+
+def percentile(values, share):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(share * len(ordered)))]
+
+
+def run_tool(tool, *arguments, env=None, cwd=None):
+    done = subprocess.run([tool, *arguments], env=env, cwd=cwd, capture_output=True, text=True)
+    if done.returncode != 0:
+        raise RuntimeError("quillgate_bench %s failed: %s" % (arguments[0], done.stderr.strip()))
+    return done.stdout
+
+
+def numbers_of(output, label):
+    for line in output.splitlines():
+        words = line.split()
+        if words and " ".join(words[:len(label.split())]) == label:
+            return [float(w) for w in words[len(label.split()):]]
+    raise RuntimeError("no line " + label + " in: " + output[-300:])
+
+
+def timed_child(command, env=None, stdout=subprocess.DEVNULL):
+    """Wall time in seconds and peak resident memory in bytes of one command."""
+    start = time.monotonic()
+    child = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, stdout=stdout,
+                             stderr=subprocess.PIPE)
+    _, status, usage = os.wait4(child.pid, 0)
+    seconds = time.monotonic() - start
+    child.returncode = os.waitstatus_to_exitcode(status)
+    error = child.stderr.read().decode(errors="replace")
+    child.stderr.close()
+    if child.returncode != 0:
+        raise RuntimeError("%s failed: %s" % (command[0], error.strip()))
+    return seconds, usage.ru_maxrss * 1024
+
+
+class Bench:
+    def __init__(self, args):
+        self.args = args
+        self.scratch = os.path.abspath(args.scratch)
+        self.game = os.path.join(self.scratch, "game")
+        self.stubs = os.path.join(self.scratch, "stubs")
+        self.game_port = servers.free_port()
+        self.lua_port = servers.free_port()
+
+    def prepare_scratch(self):
+        shutil.rmtree(self.scratch, ignore_errors=True)
+        os.makedirs(self.scratch)
+        os.chmod(self.scratch, 0o755)
+        game_pages.write_game_files(HERE, self.game)
+        servers.make_browser_stub(self.stubs)
+
+    def start_game(self, stack):
+        scripts = os.path.join(self.scratch, "nginx-scripts")
+        shutil.copytree(os.path.join(HERE, "scripts"), scripts)
+        conf = os.path.join(self.scratch, "nginx.conf")
+        game_pages.write_nginx_configuration(conf, self.scratch, scripts, self.game, self.game_port, self.lua_port)
+        nginx = servers.start_nginx(conf, os.path.join(self.scratch, "nginx-console.txt"))
+        stack.callback(nginx.stop)
+        for port in (self.game_port, self.lua_port):
+            url = "http://127.0.0.1:%d/%s" % (port, game_pages.MAIN_PAGE)
+            servers.wait_until(lambda: (nginx.check_running(), servers.answers(url) == 200)[1],
+                               "nginx on port %d" % port)
+
+    def start_proxy(self, stack, name, scripts, automation, entries=100):
+        """A proxy in a folder of its own with its character logged in."""
+        folder = os.path.join(self.scratch, name)
+        servers.lay_out_proxy_folder(folder, scripts)
+        env = servers.proxy_environment(servers.free_port(), self.game_port, os.path.join(folder, "data"),
+                                        self.stubs)
+        cookie = "PHPSESSID=bench" + name
+        run_tool(self.args.tool, "prepare", "--cookie", cookie, "--name", name.capitalize(), "--server",
+                 env["QUILLGATE_SERVER"], "--automation", automation, "--entries", str(entries), env=env)
+        proxy = servers.start_proxy(name, self.args.quillgate, folder, env)
+        stack.callback(proxy.stop)
+        return proxy, cookie + "@http://127.0.0.1:%s/" % env["QUILLGATE_PORT"], folder
+
+    def page(self, name):
+        return os.path.join(self.game, name)
+
+    # -- the speed figures -------------------------------------------------
+
+    def speed(self, stack):
+        examples = os.path.join(SOURCE, "examples", "scripts")
+        ways = [
+            ("no proxy", "@http://127.0.0.1:%d/" % self.game_port, None),
+            ("nginx with Lua", "@http://127.0.0.1:%d/" % self.lua_port, None),
+            ("Quillgate", *self.start_proxy(stack, "passes", os.path.join(HERE, "scripts"), "no")[1:]),
+            ("Quillgate, example scripts, automation off",
+             *self.start_proxy(stack, "examplesoff", examples, "no")[1:]),
+            ("Quillgate, example scripts, automation on",
+             *self.start_proxy(stack, "exampleson", examples, "yes")[1:]),
+        ]
+        output = run_tool(self.args.tool, "time", "--expect", self.page(game_pages.MAIN_PAGE),
+                          "--rounds", str(self.args.rounds), "--warmup", "20", "--pause-ms", "5",
+                          *[way + game_pages.MAIN_PAGE for _, way, _ in ways])
+        times = {name: numbers_of(output, "way %d" % i) for i, (name, _, _) in enumerate(ways)}
+        passes = numbers_of(run_tool(self.args.tool, "passes", "--scripts", os.path.join(HERE, "scripts"),
+                                     "--page", self.page(game_pages.MAIN_PAGE), "--rounds", "200"), "passes")
+        self.logged_pages = [(name, folder) for name, _, folder in ways if folder]
+
+        print("\nPage times over %d interleaved rounds, ms (40 kB page, new connection, 5 ms apart):"
+              % self.args.rounds)
+        print("  %-46s %8s %8s %8s" % ("", "median", "p90", "p99"))
+        for name, values in times.items():
+            print("  %-46s %8.3f %8.3f %8.3f" % (name, statistics.median(values), percentile(values, 0.9),
+                                                 percentile(values, 0.99)))
+        print("  %-46s %8.3f %8.3f %8.3f" % ("the two Lua passes alone (in-process, Lua 5.1)",
+                                             statistics.median(passes), percentile(passes, 0.9),
+                                             percentile(passes, 0.99)))
+        median = {name: statistics.median(values) for name, values in times.items()}
+        against_nginx = median["Quillgate"] / median["nginx with Lua"]
+        automation = (median["Quillgate, example scripts, automation on"]
+                      / median["Quillgate, example scripts, automation off"])
+        return [
+            Figure("median page time against nginx with Lua", "%.2f times" % against_nginx, "at most 1.5",
+                   "below 1", against_nginx <= 1.5),
+            Figure("example scripts, automation on against off", "%.2f times" % automation, "at most 1.5", "",
+                   automation <= 1.5),
+        ]
+
+    def check_logs(self):
+        """Every page of the speed run is in its proxy's detailed log and text logs."""
+        expected = self.args.rounds + 20
+        for name, folder in self.logged_pages:
+            detailed = os.path.join(folder, "data", "logs", "detailed")
+            lines = sum(sum(1 for _ in open(os.path.join(detailed, f), "rb")) for f in os.listdir(detailed))
+            texts = [f for f in ("debug-log.txt", "timing-log.txt", "http-log.txt", "lua-log.txt")
+                     if os.path.getsize(os.path.join(folder, f)) > 0]
+            print("  %-46s %d detailed-log entries for %d pages; text logs: %s"
+                  % (name, lines, expected, ", ".join(texts)))
+            if lines < expected:
+                raise RuntimeError(name + " logged fewer pages than it served")
+
+    # -- the soak ----------------------------------------------------------
+
+    def soak(self, stack):
+        proxy, way, _ = self.start_proxy(stack, "soak", os.path.join(HERE, "scripts"), "no")
+        output = run_tool(self.args.tool, "soak", "--pid", str(proxy.pid), "--pages", str(self.args.soak_pages),
+                          "--every", "100", "--expect", self.page(game_pages.SMALL_PAGE),
+                          way + game_pages.SMALL_PAGE)
+        samples = [[int(w) for w in line.split()[1:]] for line in output.splitlines() if line.startswith("sample")]
+        times = numbers_of(output, "times")
+        series = {"resident": [s[1] * 1024 for s in samples], "threads": [s[2] for s in samples],
+                  "descriptors": [s[3] for s in samples]}
+        settled = [s[0] for s in samples].index(1000)
+        growth = {k: max(v[settled:]) - v[settled] for k, v in series.items()}
+        flat = all(growth[k] <= FLAT_TOLERANCE[k] for k in growth)
+        peak = max(series["resident"])
+        print("\nSoak: %d pages of 10 kB back to back, median %.3f ms, %.0f pages a second"
+              % (len(times), statistics.median(times), len(times) / (sum(times) / 1000)))
+        print("  %8s %12s %8s %12s" % ("page", "resident MB", "threads", "descriptors"))
+        for s in samples:
+            if s[0] % 1000 == 0:
+                print("  %8d %12.1f %8d %12d" % (s[0], s[1] * 1024 / MB, s[2], s[3]))
+        return [
+            Figure("10,000 pages: growth after the first 1,000",
+                   "%+.1f MB, %+d threads, %+d descriptors" % (growth["resident"] / MB, growth["threads"],
+                                                             growth["descriptors"]),
+                   "flat", "", flat, repeatable=True),
+            Figure("10,000 pages: peak resident memory", "%.1f MB" % (peak / MB), "under 50 MB", "", peak < 50 * MB,
+                   repeatable=True),
+        ]
+
+    # -- the log viewer ----------------------------------------------------
+
+    def viewer(self):
+        folder = os.path.join(self.scratch, "viewer")
+        env = dict(os.environ, QUILLGATE_DIRECTORY=folder)
+        run_tool(self.args.tool, "make-log", "--name", "Benchley", "--megabytes", str(self.args.log_megabytes),
+                 env=env)
+        plain = os.path.join(folder, "logs", "detailed", "Benchley-1-detailed.txt")
+        view = [self.args.tool, "view", "--log", "Benchley-1"]
+        runs = range(self.args.viewer_runs)
+        plain_views = [timed_child(view, env) for _ in runs]
+        start = time.monotonic()
+        subprocess.run(["bzip2", "-k", "-9", plain], check=True)
+        compressing = time.monotonic() - start
+        os.remove(plain)  # so that the viewer reads the compressed log
+        bzip2 = [timed_child(["bzip2", "-dc", plain + ".bz2"]) for _ in runs]
+        compressed_views = [timed_child(view, env) for _ in runs]
+
+        seconds = {name: statistics.median(t for t, _ in runs_) for name, runs_ in
+                   (("plain", plain_views), ("bzip2", bzip2), ("compressed", compressed_views))}
+        peak = max(m for _, m in plain_views + compressed_views)
+        print("\nViewer on a %d MB detailed log (%.1f MB compressed; bzip2 -9 took %.1f s), seconds, median of %d:"
+              % (self.args.log_megabytes, os.path.getsize(plain + ".bz2") / MB, compressing, self.args.viewer_runs))
+        print("  bzip2 -dc %.2f, viewer on the plain log %.2f, on the compressed log %.2f"
+              % (seconds["bzip2"], seconds["plain"], seconds["compressed"]))
+        compressed_ratio = seconds["compressed"] / seconds["bzip2"]
+        plain_ratio = seconds["plain"] / seconds["bzip2"]
+        return [
+            Figure("viewer on the compressed log against bzip2 -dc", "%.2f times" % compressed_ratio, "at most 1.5",
+                   "", compressed_ratio <= 1.5),
+            Figure("viewer on the plain log against bzip2 -dc", "%.2f times" % plain_ratio, "at most 0.5", "",
+                   plain_ratio <= 0.5),
+            Figure("viewer: peak resident memory", "%.1f MB" % (peak / MB), "under 100 MB", "", peak < 100 * MB,
+                   repeatable=True),
+        ]
+
+    def run(self):
+        figures = []
+        self.prepare_scratch()
+        with contextlib.ExitStack() as stack:
+            self.start_game(stack)
+            if self.args.figures == "all":
+                figures += self.speed(stack)
+            figures += self.soak(stack)
+        if self.args.figures == "all":
+            print("\nLogs written by the measured proxies (after their shutdown drained them):")
+            self.check_logs()
+        figures += self.viewer()
+        return figures
+
+
+def report(figures, judged):
+    print("\n| figure | measured | must | aim | |")
+    print("|---|---|---|---|---|")
+    for f in figures:
+        verdict = ("ok" if f.passed else "MISSED") if judged(f) else "not judged"
+        print("| %s | %s | %s | %s | %s |" % (f.name, f.measured, f.must, f.aim, verdict))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--quillgate", required=True, help="the proxy program")
+    parser.add_argument("--tool", required=True, help="the quillgate_bench program")
+    parser.add_argument("--figures", choices=("all", "repeatable"), default="all")
+    parser.add_argument("--scratch", default=os.path.join(SOURCE, "build", "bench-run"))
+    parser.add_argument("--keep", action="store_true", help="keep the scratch folder")
+    parser.add_argument("--rounds", type=int, default=1000)
+    parser.add_argument("--soak-pages", type=int, default=10_000)
+    parser.add_argument("--log-megabytes", type=int, default=200)
+    parser.add_argument("--viewer-runs", type=int, default=3)
+    args = parser.parse_args()
+    args.tool = os.path.abspath(args.tool)
+    if args.figures == "repeatable":
+        args.viewer_runs = 1
+
+    print("Quillgate benchmark: %s, %d cores, Python %s" % (platform.platform(), os.cpu_count(),
+                                                             platform.python_version()))
+    bench = Bench(args)
+    try:
+        figures = bench.run()
+    finally:
+        if not args.keep:
+            shutil.rmtree(bench.scratch, ignore_errors=True)
+    judged = (lambda f: True) if args.figures == "all" else (lambda f: f.repeatable)
+    report(figures, judged)
+    missed = [f for f in figures if judged(f) and not f.passed]
+    sys.exit(1 if missed else 0)
+
+
+if __name__ == "__main__":
+    main()
