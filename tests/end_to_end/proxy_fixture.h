@@ -1,0 +1,64 @@
+#pragma once
+// An end-to-end test's world: a scratch working folder (also the data folder)
+// laid out as `make run` lays it out, the stand-in game on a loopback port, the
+// program under test on a free port of its own, and plain HTTP to it over
+// sockets. A browser launcher of our own is first on the program's PATH: the
+// program calls it once its start-up data update is done, and the line it
+// prints on the program's console tells the test that the proxy is serving.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "end_to_end/running_program.h"
+#include "http/message.h"
+#include "platform/scratch_folder.h"
+#include "support/stand_in_game.h"
+
+namespace qg::test {
+
+// An answer as the browser received it.
+struct BrowserAnswer {
+    int status = 0;
+    std::string statusLine;
+    Headers headers;
+    std::string body;
+};
+
+// The bytes of the answer to a raw request sent on a fresh connection to the port.
+std::string roundTrip(std::uint16_t port, const std::string& request);
+BrowserAnswer parseAnswer(const std::string& bytes);
+
+// A free loopback port, as the system hands one out.
+std::uint16_t freePort();
+
+class ProxyTest : public ::testing::Test {
+protected:
+    ProxyTest();
+    // Interrupts a program still running and checks that it ended as it should,
+    // and that no sanitizer of a checked build found a fault in it.
+    void TearDown() override;
+
+    // Starts the program with QUILLGATE_SERVER at the stand-in and the given
+    // further settings, and waits until it serves (unless told not to).
+    void startProxy(std::map<std::string, std::optional<std::string>> settings = {}, bool waitUntilServing = true);
+    // The settings that startProxy gives on its own.
+    std::map<std::string, std::optional<std::string>> baseSettings() const;
+
+    BrowserAnswer get(const std::string& target, const Headers& headers = {});
+    BrowserAnswer post(const std::string& target, const std::string& body, const Headers& headers = {});
+
+    void writeScript(const std::string& name, const std::string& text) const;
+    std::string path(const std::string& name) const { return folder / name; }
+    std::string console() const { return program->console(); }
+
+    ScratchFolder folder;
+    StandInGame game;
+    std::uint16_t port;
+    std::unique_ptr<RunningProgram> program;
+};
+
+}  // namespace qg::test

@@ -1,0 +1,140 @@
+#include "end_to_end/running_program.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+extern char** environ;
+
+namespace qg::test {
+namespace {
+
+std::optional<std::string> environmentValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+// The executable as the shell would find it, so that a command's folder need not be on the child's PATH.
+std::string findExecutable(const std::string& name) {
+    if (name.find('/') != std::string::npos) return name;
+    std::stringstream path(environmentValue("PATH").value_or("/usr/bin:/bin"));
+    std::string folder;
+    while (std::getline(path, folder, ':')) {
+        std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return name;
+}
+
+}  // namespace
+
+std::vector<std::string> programCommand() {
+    std::vector<std::string> words;
+    if (auto command = environmentValue("QUILLGATE_TEST_PROGRAM")) {
+        std::stringstream text(*command);
+        std::string word;
+        while (text >> word) words.push_back(word);
+    }
+    if (words.empty()) words.push_back(QUILLGATE_BUILT_PROGRAM);
+    return words;
+}
+
+bool testingBuiltProgram() { return programCommand() == std::vector<std::string>{QUILLGATE_BUILT_PROGRAM}; }
+
+RunningProgram::RunningProgram(const std::string& folder,
+                               const std::map<std::string, std::optional<std::string>>& settings) {
+    std::vector<std::string> command = programCommand();
+    command.front() = findExecutable(command.front());
+
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        std::string_view text(*entry);
+        std::string name(text.substr(0, text.find('=')));
+        if (!name.starts_with("QUILLGATE_") && !settings.contains(name)) environment.emplace_back(text);
+    }
+    for (const auto& [name, value] : settings)
+        if (value) environment.push_back(name + "=" + *value);
+
+    std::vector<char*> argv, envp;
+    for (auto& word : command) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    for (auto& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    int pipeEnds[2];
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("cannot make the console pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    int failed = ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeEnds[1]);
+    if (failed != 0) {
+        ::close(pipeEnds[0]);
+        throw std::runtime_error("cannot start " + command.front() + ": " + std::strerror(failed));
+    }
+    reader_ = std::thread([this, fd = pipeEnds[0]] { collect(fd); });
+}
+
+RunningProgram::~RunningProgram() {
+    if (!waitForExit(0ms)) {
+        ::kill(pid_, SIGKILL);
+        waitForExit(20s);
+    }
+    reader_.join();
+}
+
+void RunningProgram::collect(int fd) {
+    char buffer[4096];
+    for (;;) {
+        ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        std::lock_guard lock(mutex_);
+        if (got <= 0) {
+            consoleEnded_ = true;
+            changed_.notify_all();
+            break;
+        }
+        console_.append(buffer, static_cast<std::size_t>(got));
+        changed_.notify_all();
+    }
+    ::close(fd);
+}
+
+bool RunningProgram::waitForConsole(std::string_view text, std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, limit, [&] { return console_.find(text) != std::string::npos || consoleEnded_; });
+    return console_.find(text) != std::string::npos;
+}
+
+std::string RunningProgram::console() const {
+    std::lock_guard lock(mutex_);
+    return console_;
+}
+
+void RunningProgram::sendSignal(int signal) { ::kill(pid_, signal); }
+
+std::optional<int> RunningProgram::waitForExit(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    if (status_) return status_;
+    // The console ends when the program, and whatever it started, has closed
+    // it; by then its exit status is ready, or about to be.
+    changed_.wait_for(lock, limit, [&] { return consoleEnded_; });
+    int status = 0;
+    if (::waitpid(pid_, &status, consoleEnded_ ? 0 : WNOHANG) != pid_) return std::nullopt;
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return status_;
+}
+
+}  // namespace qg::test

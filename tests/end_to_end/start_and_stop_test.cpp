@@ -1,0 +1,105 @@
+// Starting the program, its loading answer, and how it ends.
+#include <signal.h>
+
+#include <condition_variable>
+#include <mutex>
+
+#include "end_to_end/proxy_fixture.h"
+#include "http/tcp_stream.h"
+#include "support/stand_in_data_files.h"
+#include "support/stand_in_kingdom.h"
+
+namespace qg::test {
+namespace {
+
+using StartAndStop = ProxyTest;
+
+TEST_F(StartAndStop, ServesTheGamesPagesThroughTheScripts) {
+    StandInKingdom kingdom(game);
+    startProxy();
+    BrowserAnswer answer = get("/main.php");
+    EXPECT_EQ(answer.statusLine, "HTTP/1.1 200 ");
+    EXPECT_EQ(answer.body, StandInKingdom::mainPage());
+    Headers expected{{"Content-Type", "text/html; charset=UTF-8"},
+                     {"Content-Type", "text/html; charset=UTF-8"},
+                     {"Cache-Control", "no-cache"}};
+    EXPECT_EQ(answer.headers, expected);
+    EXPECT_TRUE(program->waitForConsole("Starting...\n"));
+}
+
+TEST_F(StartAndStop, APortThatIsNoPortEndsTheProgramWithAFailure) {
+    for (const std::string text : {"abc", "", "8080 ", "0", "65536", "-1"}) {
+        SCOPED_TRACE("QUILLGATE_PORT=\"" + text + "\"");
+        startProxy({{"QUILLGATE_PORT", text}}, false);
+        EXPECT_EQ(program->waitForExit(), 1);
+        std::string shown = console();
+        auto failure = shown.find("mainError: ");
+        ASSERT_NE(failure, std::string::npos) << shown;
+        EXPECT_NE(shown.find("\nDone! (main finished)\n", failure), std::string::npos) << shown;
+    }
+}
+
+TEST_F(StartAndStop, APortInUseEndsTheProgramWithAFailure) {
+    TcpListener taken(port);
+    startProxy({}, false);
+    EXPECT_EQ(program->waitForExit(), 1);
+    EXPECT_NE(console().find("mainError: "), std::string::npos) << console();
+    EXPECT_NE(console().find("Done! (main finished)"), std::string::npos) << console();
+}
+
+TEST_F(StartAndStop, WarnsWithoutThePageScriptAndStartsAllTheSame) {
+    std::filesystem::remove(path("scripts/process-page.lua"));
+    startProxy();
+    EXPECT_TRUE(program->waitForConsole(
+        "WARNING: Trying to start without required files in the \"scripts\" directory.\n"
+        "         Did you unzip the files correctly?\n"));
+}
+
+TEST_F(StartAndStop, AnInterruptionEndsTheProgramAfterItsMainErrorLine) {
+    for (int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        startProxy();
+        program->sendSignal(signal);
+        EXPECT_EQ(program->waitForExit(), 130);
+        EXPECT_NE(console().find("mainError: interrupted\nDone! (main finished)\n"), std::string::npos)
+            << console();
+    }
+}
+
+TEST_F(StartAndStop, AnswersLoadingUntilTheStartUpDataUpdateIsDone) {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+    serveStandInDataFiles(game);
+    Reply mirrored = answer(200, {{"Content-Type", "text/plain"}}, std::string(standInDataFiles().front().text));
+    game.on("/data-mirror/" + std::string(standInDataFiles().front().name), [&](const SeenRequest&) {
+        std::unique_lock lock(mutex);
+        opened.wait(lock, [&] { return open; });
+        return mirrored;
+    });
+    std::map<std::string, std::optional<std::string>> settings;
+    for (const auto& [name, value] : standInDataSettings(game.address())) settings[name] = value;
+    startProxy(settings, false);
+    ASSERT_TRUE(program->waitForConsole("Downloading data files...")) << console();
+    ASSERT_TRUE(game.waitForRequests(1));
+
+    BrowserAnswer loading = get("/main.php");
+    EXPECT_EQ(loading.statusLine, "HTTP/1.1 503 ");
+    Headers expected{{"Content-Type", "text/plain; charset=UTF-8"}, {"Cache-Control", "no-cache"}};
+    EXPECT_EQ(loading.headers, expected);
+    EXPECT_EQ(loading.body, "Error: Quillgate is still loading data files. Try again in a minute.");
+
+    {
+        std::lock_guard lock(mutex);
+        open = true;
+    }
+    opened.notify_all();
+    EXPECT_TRUE(program->waitForConsole("Data files updated.")) << console();
+    EXPECT_TRUE(program->waitForConsole("stand-in browser: ")) << console();
+    BrowserAnswer served = get("/town.php");
+    EXPECT_EQ(served.status, 200);
+    EXPECT_NE(served.body.find("Not found: /town.php"), std::string::npos) << served.body;
+}
+
+}  // namespace
+}  // namespace qg::test
