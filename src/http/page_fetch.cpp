@@ -52,12 +52,13 @@ ExchangeTarget buildFor(const FetchConnection& connection, const std::optional<s
 }
 
 // The cookie for the next request: the first Set-Cookie value up to its ";",
-// or the current one when the answer sets none.
+// or the current one when the answer sets none. A line break ends the value
+// too, so that a server cannot add a header line to the request that follows.
 std::optional<std::string> cookieStep(const Headers& headers, const std::optional<std::string>& current,
                                       std::string_view label) {
     auto set = findHeader(headers, "Set-Cookie");
     if (!set) return current;
-    std::string cut = set->substr(0, set->find(';'));
+    std::string cut = set->substr(0, set->find_first_of(";\r\n"));
     consoleLine(std::string(label) + maskCookie(cut));
     return cut;
 }

@@ -19,7 +19,8 @@ void requireHttpScheme(const Uri& uri);
 
 // "User-Agent", then "Cookie" when there is one; with parameters a POST with
 // the form-encoded body, "Content-Length" and "Content-Type"; and "Host" for the
-// address's authority, the target being the address's path and query.
+// address's authority, the target being the address's path and query. A
+// header value holding CR or LF is a failure: nothing is built to be sent.
 ExchangeTarget buildServerRequest(const std::string& userAgent, const std::optional<std::string>& cookie,
                                   const Uri& uri, const std::optional<FormParams>& params);
 

@@ -17,6 +17,18 @@ void requireHttpScheme(const Uri& uri) {
     throw Failure("cannot fetch " + address + ": only http addresses are fetched, and this one is " + scheme);
 }
 
+namespace {
+
+// A value with a line break in it would end its header line early, and what
+// follows would pass for a header of its own.
+void requireOneLineHeaders(const Headers& headers) {
+    for (const auto& [name, value] : headers)
+        if (value.find_first_of("\r\n") != std::string::npos)
+            throw Failure("the request's " + name + " header holds a line break, so the request is not sent");
+}
+
+}  // namespace
+
 ExchangeTarget buildServerRequest(const std::string& userAgent, const std::optional<std::string>& cookie,
                                   const Uri& uri, const std::optional<FormParams>& params) {
     Request request;
@@ -35,6 +47,7 @@ ExchangeTarget buildServerRequest(const std::string& userAgent, const std::optio
     }
     request.target.path = uri.path.empty() ? "/" : uri.path;
     request.target.query = uri.query;
+    requireOneLineHeaders(request.headers);
     return {uri, std::move(request)};
 }
 

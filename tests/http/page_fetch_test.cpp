@@ -77,6 +77,23 @@ TEST(PageFetch, ARedirectCarriesTheCookieItSetsIntoTheRequestThatFollows) {
     }
 }
 
+// A lone carriage return stays inside a header value as read; a redirecting
+// host must not get it into a header line of the request that follows.
+TEST(PageFetch, ACookieSetWithALineBreakIsCutThere) {
+    for (const Fetcher& f : both) {
+        Game game;
+        game.server.on("/a.php",
+                       test::raw("HTTP/1.1 302 Found\r\nLocation: /b.php\r\n"
+                                 "Set-Cookie: s=1\rX-Injected: yes; path=/\r\nContent-Length: 0\r\n\r\n"));
+        game.server.on("/b.php", test::page("b"));
+        test::ConsoleCapture console;
+        EXPECT_EQ(game.fetch(f, "/a.php").text, "b") << f.name;
+        EXPECT_EQ(console.text(), std::string(f.cookieLine) + "s=***\n") << f.name;
+        EXPECT_EQ(game.cookieOf(1), "s=1") << f.name;
+        EXPECT_EQ(game.server.requests().at(1).raw.find("X-Injected"), std::string::npos) << f.name;
+    }
+}
+
 TEST(PageFetch, FollowsRedirectsAsGetsOnTheServerWithTheCookieItHas) {
     for (const Fetcher& f : both) {
         Game game;

@@ -31,6 +31,29 @@ TEST(BuildServerRequest, MakesAGetOrAFormPostForTheAddress) {
     EXPECT_EQ(post.request.body, "action=x+y&which=2");
 }
 
+// A line break in a value would let the rest pass for a header of its own.
+TEST(BuildServerRequest, RefusesAHeaderValueWithALineBreak) {
+    struct Case {
+        std::string userAgent;
+        std::optional<std::string> cookie;
+        const char* header;
+    };
+    const std::vector<Case> cases = {
+        {"ua\rX-Injected: 1", std::nullopt, "User-Agent"},
+        {"ua", "PHPSESSID=abc\nX-Injected: 1", "Cookie"},
+        {"ua", "PHPSESSID=abc\r", "Cookie"},
+    };
+    for (const auto& c : cases) {
+        try {
+            buildServerRequest(c.userAgent, c.cookie, at("http://www.example.com/"), std::nullopt);
+            ADD_FAILURE() << c.header << " was taken with its line break";
+        } catch (const Failure& failure) {
+            EXPECT_EQ(failure.what(), "the request's " + std::string(c.header) +
+                                          " header holds a line break, so the request is not sent");
+        }
+    }
+}
+
 TEST(SimpleHTTP, SendsTheRequestOverAConnectionOfItsOwn) {
     StandInGame game;
     game.on("/page.php", test::answer(200, {{"set-cookie", "a=1"}}, "the page"));
