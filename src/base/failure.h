@@ -6,10 +6,16 @@
 
 namespace qg {
 
-// A failure of the program or of what it talks to; what() is its display text.
+// A failure of the program or of what it talks to; text() is its display text,
+// whole, zero bytes included (what() gives it as a C string).
 class Failure : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit Failure(const std::string& text) : std::runtime_error(text), text_(text) {}
+    explicit Failure(const char* text) : Failure(std::string(text)) {}
+    const std::string& text() const { return text_; }
+
+private:
+    std::string text_;
 };
 
 // A failure raised with a message of the program's own. It displays as
@@ -25,6 +31,9 @@ private:
 };
 
 // The display text of any failure caught as std::exception.
-inline std::string failureText(const std::exception& e) { return e.what(); }
+inline std::string failureText(const std::exception& e) {
+    if (const auto* failure = dynamic_cast<const Failure*>(&e)) return failure->text();
+    return e.what();
+}
 
 }  // namespace qg

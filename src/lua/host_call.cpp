@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "base/failure.h"
+
 namespace qg::lua {
 
 int runGuarded(const RawHostFunction& function, lua_State* state) {
@@ -11,7 +13,7 @@ int runGuarded(const RawHostFunction& function, lua_State* state) {
     try {
         return function(state);
     } catch (const std::exception& e) {
-        failure = e.what();
+        failure = failureText(e);
     }
     lua_pushlstring(state, failure->data(), failure->size());
     return -1;

@@ -20,6 +20,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "base/failure.h"
 #include "lua/api_types.h"
 #include "lua/inspect.h"
 #include "lua/stack_value.h"
@@ -99,7 +100,7 @@ int runtypedfunction(const std::function<R(Args...)>& function, lua_State* state
     try {
         return LuaImport<R(Args...)>::importCall(1, function, state);
     } catch (const std::exception& e) {
-        failure = e.what();
+        failure = failureText(e);
     }
     pushstring(state, *failure);
     return -1;

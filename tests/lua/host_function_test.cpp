@@ -89,6 +89,12 @@ TEST_F(HostFunctionTest, AFailureBecomesALuaErrorThatPcallCatches) {
     EXPECT_EQ(tostring(L, 3), "went on");
 }
 
+TEST_F(HostFunctionTest, AFailureTextReachesTheScriptWithItsZeroBytes) {
+    registertypedfunction(L, "refuse", []() -> std::string { throw Failure(std::string("page\0text", 9)); });
+    run("local ok, message = pcall(refuse) return #message");
+    EXPECT_EQ(tointeger(L, 1), 9);
+}
+
 TEST_F(HostFunctionTest, ColonAndDotCallsDifferOnlyInTheArguments) {
     registertypedfunction(L, "describe", [](std::string first) { return first; });
     run("local o = {describe = describe} "
