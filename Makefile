@@ -3,10 +3,11 @@ BUILD_PACKAGES := build-essential cmake ninja-build pkg-config liblua5.1-0-dev l
                   libbz2-dev libboost1.81-dev rapidjson-dev libmd-dev libfmt-dev libgtest-dev
 LINT_PACKAGES := clang-format clang-tidy
 FUZZ_PACKAGES := clang libclang-rt-14-dev
+WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix wine wine64 tcl dpkg-dev
 # How long each fuzz target runs in `make fuzz`.
 FUZZ_SECONDS ?= 5
 
-.PHONY: all build test tsan lint fuzz packages
+.PHONY: all build test tsan lint fuzz windows packages
 
 all: build
 
@@ -37,3 +38,16 @@ fuzz: packages
 	cmake --preset fuzz
 	cmake --build --preset fuzz
 	tests/fuzz/run build/fuzz $(FUZZ_SECONDS)
+
+# The C libraries come from Debian's sources, cross-built once into build/windows/libraries.
+windows: packages
+	@tools/ensure_packages $(WINDOWS_PACKAGES)
+	tools/fetch_windows_sources build/windows/sources
+	cmake -S cmake/windows_libraries -B build/windows/libraries-build -G Ninja \
+	      --toolchain $(CURDIR)/cmake/windows_toolchain.cmake -DCMAKE_BUILD_TYPE=Release \
+	      -DQUILLGATE_WINDOWS_SOURCES=$(CURDIR)/build/windows/sources \
+	      -DCMAKE_INSTALL_PREFIX=$(CURDIR)/build/windows/libraries -DQUILLGATE_WINDOWS_MANIFEST=
+	cmake --build build/windows/libraries-build --target install
+	cmake --preset windows
+	cmake --build --preset windows
+	tools/package_windows

@@ -23,9 +23,12 @@ namespace qg::platform {
 namespace {
 
 // A file opened without "b" is binary all the same, so that no file has its
-// line ends changed by accident. The console keeps its text mode.
-const bool binaryFilesByDefault = [] {
+// line ends changed by accident. The console gets the bytes that it gets on
+// POSIX too: a line ends in a line feed, which the console shows as a new line.
+const bool noLineEndTranslation = [] {
     _fmode = _O_BINARY;
+    ::_setmode(::_fileno(stdout), _O_BINARY);
+    ::_setmode(::_fileno(stderr), _O_BINARY);
     return true;
 }();
 

@@ -7,7 +7,9 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <io.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -110,10 +112,13 @@ TEST(CreateNewFile, NeverOpensSomethingThatExistsAndWritesBytesAsTheyAre) {
 }
 
 // The program's own files are opened by the C library with UTF-8 names, and
-// without "b" at times: the code page must be UTF-8 and no line end may change.
+// without "b" at times: the code page must be UTF-8 and no line end may change,
+// on the console neither.
 TEST(ProgramFiles, TakeUtf8NamesAndKeepTheirLineEnds) {
     ScratchFolder scratch;
     EXPECT_EQ(::GetACP(), static_cast<UINT>(CP_UTF8));
+    EXPECT_EQ(::_setmode(::_fileno(stdout), _O_BINARY), _O_BINARY);
+    EXPECT_EQ(::_setmode(::_fileno(stderr), _O_BINARY), _O_BINARY);
     const std::string path = scratch / "\xe2\x82\xac-log.txt";
     std::FILE* file = std::fopen(path.c_str(), "w");
     ASSERT_NE(file, nullptr);
