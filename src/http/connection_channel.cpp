@@ -72,9 +72,9 @@ struct ConnectionChannel::State {
         auto box = std::make_shared<StreamBox>();
         auto done = std::make_shared<std::atomic<bool>>(false);
         PoolEntry entry{nextSerial++, settings.clock(), box};
-        std::thread thread([address = address, limits = settings.limits, box, done] {
+        std::thread thread([this, box, done] {
             try {
-                box->fill(std::make_shared<TcpStream>(openTCPConnection(address, limits)));
+                box->fill(std::make_shared<TcpStream>(settings.open(address, settings.limits)));
             } catch (...) {
                 box->fail(std::current_exception());
             }

@@ -20,6 +20,10 @@ namespace qg {
 class ConnectionChannel;
 using ConnectionChannelPtr = std::shared_ptr<ConnectionChannel>;
 
+// A connection to the host and port (80 when none) of an absolute http address.
+TcpStream openTCPConnection(const std::string& serverAddress, StreamLimits limits = {});
+TcpStream openTCPConnection(const Uri& address, StreamLimits limits = {});
+
 struct ChannelSettings {
     std::size_t poolSize = 5;
     std::chrono::steady_clock::duration ageLimit = std::chrono::seconds{60};
@@ -29,6 +33,9 @@ struct ChannelSettings {
     int attemptLimit = 8;
     StreamLimits limits;
     std::function<std::chrono::steady_clock::time_point()> clock = std::chrono::steady_clock::now;
+    // How each pool connection is opened, on an opening thread of its own.
+    std::function<TcpStream(const std::string& address, StreamLimits limits)> open =
+        [](const std::string& address, StreamLimits limits) { return openTCPConnection(address, limits); };
     // How the fake network latency waits.
     std::function<void(std::chrono::milliseconds)> pause = [](std::chrono::milliseconds ms) {
         std::this_thread::sleep_for(ms);
@@ -59,9 +66,5 @@ class ConnectionChannel {
 };
 
 ConnectionChannelPtr openConnectionChannel(const std::string& serverAddress, ChannelSettings settings = {});
-
-// A connection to the host and port (80 when none) of an absolute http address.
-TcpStream openTCPConnection(const std::string& serverAddress, StreamLimits limits = {});
-TcpStream openTCPConnection(const Uri& address, StreamLimits limits = {});
 
 }  // namespace qg

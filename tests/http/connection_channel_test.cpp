@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <future>
+#include <mutex>
 #include <thread>
 
 #include "http/server_exchange.h"
@@ -33,6 +36,55 @@ struct TestClock {
     std::function<std::chrono::steady_clock::time_point()> function() const {
         return [s = seconds] { return std::chrono::steady_clock::now() + std::chrono::seconds{s->load()}; };
     }
+};
+
+// The pool's openings as the channel makes them, counted as they begin and
+// fail; while held back, each waits before it connects.
+class WatchedOpenings {
+  public:
+    explicit WatchedOpenings(bool heldBack = false) : heldBack_(heldBack) {}
+
+    // The channel's threads call it: it must outlive the channel.
+    std::function<TcpStream(const std::string&, StreamLimits)> function() {
+        return [this](const std::string& address, StreamLimits limits) {
+            {
+                std::unique_lock lock(mutex_);
+                ++begun_;
+                changed_.notify_all();
+                changed_.wait(lock, [&] { return !heldBack_; });
+            }
+            try {
+                return openTCPConnection(address, limits);
+            } catch (...) {
+                std::lock_guard lock(mutex_);
+                ++failed_;
+                changed_.notify_all();
+                throw;
+            }
+        };
+    }
+    bool waitForBegun(int n) {
+        return waitFor([&] { return begun_ >= n; });
+    }
+    bool waitForFailed(int n) {
+        return waitFor([&] { return failed_ >= n; });
+    }
+    void release() {
+        std::lock_guard lock(mutex_);
+        heldBack_ = false;
+        changed_.notify_all();
+    }
+
+  private:
+    bool waitFor(const std::function<bool()>& condition) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, 20s, condition);
+    }
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool heldBack_;
+    int begun_ = 0;
+    int failed_ = 0;
 };
 
 std::size_t count(const std::string& text, const std::string& piece) {
@@ -139,6 +191,26 @@ TEST(ConnectionChannel, ReportsEachFailedOpeningAndGivesUpAfterTheAttemptLimit) 
         EXPECT_EQ(count(lines, "connection error: " + c.failure), 8u) << lines;
         EXPECT_EQ(count(lines, "\n"), 8u) << lines;
     }
+}
+
+// The reason a request may try more connections than the pool holds: every
+// waiting one failed while the server was down.
+TEST(ConnectionChannel, TheFirstRequestAfterAnOutageGetsThrough) {
+    std::uint16_t port = TcpListener(0).port();  // nothing listens there yet
+    WatchedOpenings openings;
+    ChannelSettings settings;
+    settings.open = openings.function();
+    ConnectionChannel channel("http://127.0.0.1:" + std::to_string(port) + "/", settings);
+    ASSERT_TRUE(openings.waitForFailed(5));
+
+    StandInGame game(port);
+    game.on("/a.php", test::page("back"));
+    test::ConsoleCapture console;
+    EXPECT_EQ(get(channel, game, "a.php").answer.body, "back");
+    std::string lines = console.text();
+    EXPECT_EQ(count(lines, "connection error: could not connect to 127.0.0.1:" + std::to_string(port)), 5u)
+        << lines;
+    EXPECT_EQ(count(lines, "\n"), 5u) << lines;
 }
 
 // Nothing goes out for an address that is not http, not even on a channel
