@@ -26,10 +26,13 @@ struct PoolEntry {
     std::shared_ptr<StreamBox> box;
 };
 
+// A thread opening one pool entry's connection; done once it has filled the box.
 struct Opener {
     std::thread thread;
-    std::shared_ptr<std::atomic<bool>> done;
+    std::atomic<bool> done{false};
 };
+
+Failure channelClosed() { return Failure("the connection channel was closed"); }
 
 // The wait that QUILLGATE_FAKE_LATENCY asks for after every answer, if any.
 std::optional<std::chrono::milliseconds> fakeLatency() {
@@ -57,30 +60,54 @@ struct ConnectionChannel::State {
     std::uint64_t nextSerial = 0;
     std::list<Opener> openers;
 
-    std::mutex inUseMutex;  // guards inUse: the stream a request is being exchanged on
+    // What the worker waits on, for stop() to end: the opening of the
+    // connection it chose, or the stream it exchanges on.
+    std::mutex busyMutex;
+    std::shared_ptr<StreamBox> awaited;
     TcpStream* inUse = nullptr;
 
     std::thread worker;
 
+    // Marks what the worker waits on until the end of the scope. Once stop()
+    // has begun it fails instead: stop() may have looked already.
+    class Busy {
+      public:
+        Busy(State& s, std::shared_ptr<StreamBox> box, TcpStream* stream) : s_(s) {
+            std::lock_guard lock(s_.busyMutex);
+            if (s_.stopping) throw channelClosed();
+            s_.awaited = std::move(box);
+            s_.inUse = stream;
+        }
+        ~Busy() {
+            std::lock_guard lock(s_.busyMutex);
+            s_.awaited.reset();
+            s_.inUse = nullptr;
+        }
+        Busy(const Busy&) = delete;
+        Busy& operator=(const Busy&) = delete;
+
+      private:
+        State& s_;
+    };
+
     // With poolMutex held. Starts the opening thread and gives the entry at once.
     PoolEntry openEntry() {
         std::erase_if(openers, [](Opener& o) {
-            if (!*o.done) return false;
+            if (!o.done) return false;
             o.thread.join();
             return true;
         });
-        auto box = std::make_shared<StreamBox>();
-        auto done = std::make_shared<std::atomic<bool>>(false);
-        PoolEntry entry{nextSerial++, settings.clock(), box};
-        std::thread thread([this, box, done] {
+        PoolEntry entry{nextSerial, settings.clock(), std::make_shared<StreamBox>()};
+        Opener& opener = openers.emplace_back();
+        opener.thread = std::thread([this, box = entry.box, &done = opener.done] {
             try {
                 box->fill(std::make_shared<TcpStream>(settings.open(address, settings.limits)));
             } catch (...) {
                 box->fail(std::current_exception());
             }
-            *done = true;
+            done = true;
         });
-        openers.push_back({std::move(thread), done});
+        ++nextSerial;
         return entry;
     }
 
@@ -104,6 +131,11 @@ struct ConnectionChannel::State {
         return std::move(*chosen);
     }
 
+    std::shared_ptr<TcpStream> awaitOpening(const std::shared_ptr<StreamBox>& box) {
+        Busy busy(*this, box, nullptr);
+        return box->wait();
+    }
+
     // A connection fit to carry a request. Failed openings are printed and
     // counted; a connection found closed before use is dropped like an aged one,
     // and counted unless it was already waiting when the request came.
@@ -113,11 +145,13 @@ struct ConnectionChannel::State {
             return nextSerial;
         }();
         for (int attempts = 1;; ++attempts) {
+            if (stopping) throw channelClosed();
             PoolEntry entry = chooseEntry();
             try {
-                std::shared_ptr<TcpStream> stream = entry.box->wait();
+                std::shared_ptr<TcpStream> stream = awaitOpening(entry.box);
                 if (stream->isIdle()) return stream;
             } catch (const std::exception& e) {
+                if (stopping) throw;
                 consoleLine("connection error: " + failureText(e));
                 if (attempts >= settings.attemptLimit) throw;
                 continue;
@@ -129,25 +163,13 @@ struct ConnectionChannel::State {
         }
     }
 
-    // The exchange on a stream that the destructor may interrupt.
     ReadResult<Response> exchange(TcpStream& stream, const Request& request) {
-        {
-            std::lock_guard lock(inUseMutex);
-            inUse = &stream;
-        }
-        struct Clear {
-            State& s;
-            ~Clear() {
-                std::lock_guard lock(s.inUseMutex);
-                s.inUse = nullptr;
-            }
-        } clear{*this};
+        Busy busy(*this, nullptr, &stream);
         stream.write(printRequestHead(request), request.body);
         return readResponse(stream, request, BodyRule::asArrived);
     }
 
     ExchangeResult serve(const ExchangeTarget& target) {
-        if (stopping) throw Failure("the connection channel was closed");
         std::shared_ptr<TcpStream> stream = takeConnection();
         ReadResult<Response> answer = exchange(*stream, target.request);
         stream->close();
@@ -178,6 +200,25 @@ struct ConnectionChannel::State {
             }
         }
     }
+
+    // Fails what is queued, ends the wait or exchange under way at once, and
+    // joins every thread that was started.
+    void stop() {
+        stopping = true;
+        queue.close();
+        {
+            std::lock_guard lock(busyMutex);
+            if (awaited) awaited->fail(std::make_exception_ptr(channelClosed()));
+            if (inUse) inUse->interrupt();
+        }
+        worker.join();
+        std::list<Opener> left;
+        {
+            std::lock_guard lock(poolMutex);
+            left.splice(left.end(), openers);
+        }
+        for (Opener& o : left) o.thread.join();
+    }
 };
 
 ConnectionChannel::ConnectionChannel(std::string serverAddress, ChannelSettings settings)
@@ -189,22 +230,7 @@ ConnectionChannel::ConnectionChannel(std::string serverAddress, ChannelSettings 
     state_->worker = std::thread([s = state_.get()] { s->work(); });
 }
 
-ConnectionChannel::~ConnectionChannel() {
-    State& s = *state_;
-    s.stopping = true;
-    s.queue.close();
-    {
-        std::lock_guard lock(s.inUseMutex);
-        if (s.inUse) s.inUse->interrupt();
-    }
-    s.worker.join();
-    std::list<Opener> openers;
-    {
-        std::lock_guard lock(s.poolMutex);
-        openers = std::move(s.openers);
-    }
-    for (Opener& o : openers) o.thread.join();
-}
+ConnectionChannel::~ConnectionChannel() { state_->stop(); }
 
 void ConnectionChannel::submit(ChannelEntry entry) { state_->queue.put(std::move(entry)); }
 

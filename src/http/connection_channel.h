@@ -3,7 +3,8 @@
 // Requests queue up and one worker thread serves them in order, each over a
 // connection of its own that was opened ahead of time (a pool of five, none
 // older than 60 s). The channel owns its worker and opening threads; its
-// destructor fails what is still queued, ends the request under way and joins them.
+// destructor fails what is still queued, ends the request under way (waiting
+// for its connection or exchanging on it) at once and joins them.
 #include <chrono>
 #include <cstddef>
 #include <functional>

@@ -322,5 +322,37 @@ TEST(ConnectionChannel, EndingTheChannelFailsWhatIsUnderWayAndQueued) {
     EXPECT_THROW(queued->wait(), Failure);
 }
 
+// The destructor does not wait for a connection that is still being opened:
+// the request that waits for it fails at once, and nothing is sent on it.
+TEST(ConnectionChannel, EndingTheChannelEndsTheWaitForAConnection) {
+    StandInGame game;
+    game.on("/a.php", test::page("a"));
+    WatchedOpenings openings(true);
+    ChannelSettings settings;
+    settings.poolSize = 1;
+    settings.open = openings.function();
+    auto channel = std::make_unique<ConnectionChannel>(game.address(), settings);
+    auto reply = std::make_shared<ReplyBox<std::shared_ptr<ExchangeResult>>>();
+    channel->submit(
+        {buildServerRequest("ua", std::nullopt, uriFromString(game.address() + "a.php"), std::nullopt),
+         reply});
+    ASSERT_TRUE(openings.waitForBegun(2));  // the request chose the first, the pool was topped up
+
+    std::thread ending([&] { channel.reset(); });
+    auto outcome = std::async(std::launch::async, [&]() -> std::string {
+        try {
+            return reply->wait()->answer.body;
+        } catch (const Failure& failure) {
+            return failure.what();
+        }
+    });
+    bool endedAtOnce = outcome.wait_for(20s) == std::future_status::ready;
+    openings.release();
+    ending.join();
+    EXPECT_TRUE(endedAtOnce);
+    EXPECT_EQ(outcome.get(), "the connection channel was closed");
+    EXPECT_TRUE(game.requests().empty());
+}
+
 }  // namespace
 }  // namespace qg
