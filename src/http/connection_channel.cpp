@@ -99,14 +99,19 @@ struct ConnectionChannel::State {
         });
         PoolEntry entry{nextSerial, settings.clock(), std::make_shared<StreamBox>()};
         Opener& opener = openers.emplace_back();
-        opener.thread = std::thread([this, box = entry.box, &done = opener.done] {
-            try {
-                box->fill(std::make_shared<TcpStream>(settings.open(address, settings.limits)));
-            } catch (...) {
-                box->fail(std::current_exception());
-            }
-            done = true;
-        });
+        try {
+            opener.thread = std::thread([this, box = entry.box, &done = opener.done] {
+                try {
+                    box->fill(std::make_shared<TcpStream>(settings.open(address, settings.limits)));
+                } catch (...) {
+                    box->fail(std::current_exception());
+                }
+                done = true;
+            });
+        } catch (...) {
+            openers.pop_back();
+            throw;
+        }
         ++nextSerial;
         return entry;
     }
@@ -211,7 +216,7 @@ struct ConnectionChannel::State {
             if (awaited) awaited->fail(std::make_exception_ptr(channelClosed()));
             if (inUse) inUse->interrupt();
         }
-        worker.join();
+        if (worker.joinable()) worker.join();
         std::list<Opener> left;
         {
             std::lock_guard lock(poolMutex);
@@ -221,13 +226,19 @@ struct ConnectionChannel::State {
     }
 };
 
+// A failure while starting (no thread to be had) stops what was started.
 ConnectionChannel::ConnectionChannel(std::string serverAddress, ChannelSettings settings)
     : state_(std::make_unique<State>(std::move(serverAddress), std::move(settings))) {
-    {
-        std::lock_guard lock(state_->poolMutex);
-        state_->topUp();
+    try {
+        {
+            std::lock_guard lock(state_->poolMutex);
+            state_->topUp();
+        }
+        state_->worker = std::thread([s = state_.get()] { s->work(); });
+    } catch (...) {
+        state_->stop();
+        throw;
     }
-    state_->worker = std::thread([s = state_.get()] { s->work(); });
 }
 
 ConnectionChannel::~ConnectionChannel() { state_->stop(); }

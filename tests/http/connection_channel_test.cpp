@@ -354,5 +354,24 @@ TEST(ConnectionChannel, EndingTheChannelEndsTheWaitForAConnection) {
     EXPECT_TRUE(game.requests().empty());
 }
 
+// A failure while the pool is being filled (in life, a thread that cannot be
+// started; here the clock) stops and joins what was started, and passes on.
+TEST(ConnectionChannel, AFailedStartStopsWhatWasStarted) {
+    StandInGame game;
+    int readings = 0;
+    ChannelSettings settings;
+    settings.clock = [&] {
+        if (++readings == 3) throw Failure("the clock stopped");
+        return std::chrono::steady_clock::now();
+    };
+    try {
+        ConnectionChannel channel(game.address(), settings);
+        ADD_FAILURE() << "the channel started";
+    } catch (const Failure& failure) {
+        EXPECT_STREQ(failure.what(), "the clock stopped");
+    }
+    EXPECT_EQ(readings, 3);
+}
+
 }  // namespace
 }  // namespace qg
