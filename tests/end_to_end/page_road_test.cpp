@@ -3,37 +3,13 @@
 #include <signal.h>
 #include <sys/resource.h>
 
-#include <condition_variable>
-#include <mutex>
-
+#include "end_to_end/gate.h"
 #include "end_to_end/proxy_fixture.h"
 #include "http/tcp_stream.h"
 #include "support/stand_in_kingdom.h"
 
 namespace qg::test {
 namespace {
-
-// Holds the stand-in's answers back until it is opened (at the latest when it ends).
-class Gate {
-public:
-    ~Gate() { open(); }
-    void open() {
-        {
-            std::lock_guard lock(mutex_);
-            open_ = true;
-        }
-        opened_.notify_all();
-    }
-    void wait() {
-        std::unique_lock lock(mutex_);
-        opened_.wait(lock, [&] { return open_; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable opened_;
-    bool open_ = false;
-};
 
 class PageRoad : public ProxyTest {
 protected:

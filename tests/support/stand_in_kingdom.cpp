@@ -18,7 +18,7 @@ std::string htmlPage(const std::string& title, const std::string& body) {
            "<tr><td>" + body + "</td></tr></table></center></div></body></html>";
 }
 
-std::string jsonPage(const std::string& json) { return answer(200, {{"Content-Type", "application/json"}}, json).bytes; }
+Reply jsonAnswer(const std::string& json) { return answer(200, {{"Content-Type", "application/json"}}, json); }
 
 std::optional<std::string> field(const FormParams& params, const std::string& name) {
     for (const auto& [key, value] : params)
@@ -89,19 +89,15 @@ StandInKingdom::StandInKingdom(StandInGame& game, std::vector<StandInCharacter> 
     game.on("/afterlife.php", page(htmlPage("Valhalla", "<p>You have reached the afterlife.</p>")));
     game.on("/logout.php", page(htmlPage("Logged out", "<p>Goodbye.</p>")));
     game.on("/favicon.ico", answer(200, {{"Content-Type", "image/x-icon"}}, std::string("\0\0\1\0", 4)));
-    game.on("/newchatmessages.php", [](const SeenRequest&) { return raw(jsonPage("{\"msgs\":[],\"last\":\"1\"}"), Reply::Then::keepOpen); });
-    game.on("/submitnewchat.php", [](const SeenRequest&) { return raw(jsonPage("{\"output\":\"\"}"), Reply::Then::keepOpen); });
+    game.on("/newchatmessages.php", jsonAnswer("{\"msgs\":[],\"last\":\"1\"}"));
+    game.on("/submitnewchat.php", jsonAnswer("{\"output\":\"\"}"));
     game.on("/login.php", [this](const SeenRequest& seen) {
         if (seen.request.method != "POST") return page(loginPage());
         const StandInCharacter* c = characterNamed(field(requestFields(seen), "loginname").value_or(""));
         if (!c) return page(loginPage());
         return redirect("/game.php", 302, {{"Set-Cookie", "PHPSESSID=" + c->sessionValue + "; path=/"}});
     });
-    game.on("/api.php", [this](const SeenRequest& seen) {
-        const StandInCharacter* c = characterOf(seen);
-        if (!c) return redirect("/login.php");
-        return raw(jsonPage(apiStatus(*c)), Reply::Then::keepOpen);
-    });
+    game.on("/api.php", [this](const SeenRequest& seen) { return apiAnswer(seen); });
     game.on("/charpane.php", [this](const SeenRequest& seen) {
         const StandInCharacter* c = characterOf(seen);
         return c ? page(charpane(*c)) : redirect("/login.php");
@@ -116,8 +112,14 @@ StandInKingdom::StandInKingdom(StandInGame& game, std::vector<StandInCharacter> 
         FormParams fields = requestFields(seen);
         std::lock_guard lock(mutex_);
         if (field(fields, "action") == "set") actionBars_[c->name] = field(fields, "bar").value_or("{}");
-        return raw(jsonPage(field(fields, "action") == "set" ? "{}" : actionBars_[c->name]), Reply::Then::keepOpen);
+        return jsonAnswer(field(fields, "action") == "set" ? "{}" : actionBars_[c->name]);
     });
+}
+
+Reply StandInKingdom::apiAnswer(const SeenRequest& seen) const {
+    const StandInCharacter* c = characterOf(seen);
+    if (!c) return redirect("/login.php");
+    return jsonAnswer(apiStatus(*c));
 }
 
 std::string StandInKingdom::actionBar(const std::string& name) const {

@@ -44,6 +44,9 @@ public:
     static std::string loginPage();
     static std::string mainPage();
 
+    // The answer to an API status request, as this game gives it.
+    Reply apiAnswer(const SeenRequest& seen) const;
+
 private:
     const StandInCharacter* characterOf(const SeenRequest& seen) const;
     const StandInCharacter* characterNamed(const std::string& loginName) const;

@@ -1,0 +1,164 @@
+// Playing through the program: logins, the state they prepare, the settings
+// copy on the game server, the afterlife, and a stop while page logs are pending.
+#include <signal.h>
+
+#include <filesystem>
+#include <future>
+
+#include "base/md5.h"
+#include "end_to_end/gate.h"
+#include "end_to_end/proxy_fixture.h"
+#include "storage/database.h"
+#include "support/stand_in_kingdom.h"
+
+namespace qg::test {
+namespace {
+
+const std::string bobCookie = "PHPSESSID=standinbob";
+const std::string aliceCookie = "PHPSESSID=standinalice";
+
+class Playing : public ProxyTest {
+protected:
+    Playing() : kingdom(game) {}
+
+    BrowserAnswer logIn(const std::string& name, const Headers& headers = {}) {
+        return post("/login.php", "loginname=" + name + "&password=&response=a1b2c3", headers);
+    }
+    bool hasStateFile(const std::string& name) const {
+        return std::filesystem::exists(folder / ("state/" + name));
+    }
+    std::vector<SqlRow> query(const std::string& file, const std::string& sql) const {
+        auto db = Database::open(folder / file);
+        return dbQuery(*db, sql, {});
+    }
+
+    StandInKingdom kingdom;
+};
+
+TEST_F(Playing, ALoginSendsTheBrowserToTheGameWithTheNewCookie) {
+    startProxy();
+    BrowserAnswer answer = logIn("Bob");
+    EXPECT_EQ(answer.statusLine, "HTTP/1.1 302 ");
+    Headers expected{{"Set-Cookie", "PHPSESSID=standinbob; path=/"},
+                     {"Location", "game.php"},
+                     {"Content-Type", "text/html; charset=UTF-8"},
+                     {"Cache-Control", "no-cache"}};
+    EXPECT_EQ(answer.headers, expected);
+    EXPECT_TRUE(program->waitForConsole("Logging in as Bob (ascension 12)\n")) << console();
+    auto rows = query("state/sessions.sqlite3", "SELECT sessionid, serverurl, charactername, ascension FROM sessions;");
+    EXPECT_EQ(rows, (std::vector<SqlRow>{{md5Hex("standinbob"), game.address(), "Bob", "12"}}));
+    EXPECT_EQ(console().find("a1b2c3"), std::string::npos);
+}
+
+TEST_F(Playing, APlainPasswordLoginIsRefusedAndItsSecretsStayOutOfTheLogs) {
+    startProxy();
+    BrowserAnswer answer = post("/login.php", "loginname=Bob&password=hunter2&response=a1b2c3");
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_TRUE(answer.body.starts_with("Non-secure login rejected."));
+    for (const auto& seen : game.requests())
+        EXPECT_FALSE(seen.request.method == "POST" && seen.request.target.path == "/login.php");
+    program->sendSignal(SIGTERM);
+    ASSERT_EQ(program->waitForExit(), 130);
+    for (const char* log : {"debug-log.txt", "files-downloaded.txt", "timing-log.txt"}) {
+        std::string text = readFileBytes(path(log));
+        EXPECT_EQ(text.find("hunter2"), std::string::npos) << log;
+        EXPECT_EQ(text.find("a1b2c3"), std::string::npos) << log;
+    }
+    EXPECT_NE(readFileBytes(path("files-downloaded.txt")).find("(\"password\",\"***\")"), std::string::npos);
+}
+
+TEST_F(Playing, ALoginOverAnotherCharactersSessionRegistersTheNewCharacter) {
+    startProxy();
+    ASSERT_EQ(logIn("Bob").status, 302);
+    ASSERT_EQ(get("/town.php", {{"Cookie", bobCookie}}).status, 200);
+    ASSERT_EQ(logIn("Alice", {{"Cookie", bobCookie}}).status, 302);
+    EXPECT_TRUE(program->waitForConsole("Logging in as Alice (ascension 4)\n")) << console();
+    auto rows = query("state/sessions.sqlite3", "SELECT charactername FROM sessions WHERE sessionid = '" +
+                                                    md5Hex("standinalice") + "';");
+    EXPECT_EQ(rows, (std::vector<SqlRow>{{"Alice"}}));
+}
+
+TEST_F(Playing, AFailedLoginKeepsTheLoggedInCharactersStateWhereItBelongs) {
+    startProxy();
+    ASSERT_EQ(logIn("Bob").status, 302);
+    game.on("/login.php", page(StandInKingdom::loginPage()));  // the game turns Alice away
+    BrowserAnswer refused = logIn("Alice", {{"Cookie", bobCookie}});
+    EXPECT_EQ(refused.status, 200);
+    EXPECT_TRUE(program->waitForConsole("Error: No cookie from logging in!")) << console();
+    program->sendSignal(SIGTERM);
+    ASSERT_EQ(program->waitForExit(), 130);
+    EXPECT_TRUE(hasStateFile("character-Bob.state.sqlite3"));
+    EXPECT_FALSE(hasStateFile("character-Alice.state.sqlite3"));
+}
+
+TEST_F(Playing, TheTypedLoginNameOpensNoDatabaseOfItsOwn) {
+    startProxy();
+    ASSERT_EQ(logIn("bob").status, 302);
+    EXPECT_TRUE(program->waitForConsole("Logging in as Bob (ascension 12)\n")) << console();
+    ASSERT_EQ(get("/town.php", {{"Cookie", bobCookie}}).status, 200);
+    program->sendSignal(SIGTERM);
+    ASSERT_EQ(program->waitForExit(), 130);
+    EXPECT_TRUE(hasStateFile("character-Bob.state.sqlite3"));
+    EXPECT_FALSE(hasStateFile("character-bob.state.sqlite3"));
+}
+
+TEST_F(Playing, TheAfterlifeLeavesTheSessionStateFileEmpty) {
+    startProxy();
+    ASSERT_EQ(logIn("Bob").status, 302);
+    const std::string sessionFile = "session-" + md5Hex("standinbob") + ".state";
+    ASSERT_NE(readFileBytes(folder / ("state/" + sessionFile)).find("\"character\""), std::string::npos);
+    BrowserAnswer afterlife = get("/afterlife.php", {{"Cookie", bobCookie}});
+    EXPECT_NE(afterlife.body.find("You have reached the afterlife."), std::string::npos);
+    EXPECT_EQ(readFileBytes(folder / ("state/" + sessionFile)), "fromList []\r\n");
+}
+
+TEST_F(Playing, ALogoutStoresTheSettingsCopyAndKeepsTheActionBarsOtherMembers) {
+    kingdom.setActionBar("Bob", "{\"a\":12345678901234567890123,\"b\":[1.50,\"x\"],\"quillgate state\":{}}");
+    startProxy();
+    ASSERT_EQ(logIn("Bob").status, 302);
+    ASSERT_EQ(get("/logout.php", {{"Cookie", bobCookie}}).status, 200);
+    std::string stored = kingdom.actionBar("Bob");
+    EXPECT_TRUE(stored.starts_with("{\"a\":12345678901234567890123,\"b\":[1.50,\"x\"],\"quillgate state\":{"))
+        << stored;
+    EXPECT_NE(stored.find("\"character\":{"), std::string::npos) << stored;
+    EXPECT_TRUE(program->waitForConsole("stored settings on server (" + std::to_string(stored.size()) + " bytes.)"))
+        << console();
+}
+
+TEST_F(Playing, AStopLetsThePendingPageLogsDatabaseRowsAndLogLinesFinish) {
+    game.on("/inventory.php", page("<html><body>A pocket of lint.</body></html>"));
+    Gate gate;
+    auto inventorySeen = [&] {
+        for (const auto& seen : game.requests())
+            if (seen.request.target.path == "/inventory.php") return true;
+        return false;
+    };
+    // The status after the inventory page is held back, and so is its page-load log.
+    game.on("/api.php", [&](const SeenRequest& seen) {
+        if (inventorySeen()) gate.wait();
+        return kingdom.apiAnswer(seen);
+    });
+    startProxy();
+    ASSERT_EQ(logIn("Bob").status, 302);
+
+    auto inventory = std::async(std::launch::async, [&] { return get("/inventory.php", {{"Cookie", bobCookie}}); });
+    if (inventory.wait_for(20s) != std::future_status::ready) {
+        gate.open();
+        FAIL() << "the page waited for its log\n" << console();
+    }
+    EXPECT_NE(inventory.get().body.find("A pocket of lint."), std::string::npos) << console();
+    program->sendSignal(SIGTERM);
+    gate.open();
+    EXPECT_EQ(program->waitForExit(), 130);
+
+    EXPECT_NE(readFileBytes(path("logs/detailed/Bob-12-detailed.txt")).find("A pocket of lint."), std::string::npos)
+        << console();
+    auto rows = query("logs/raw/Bob-12.ascension-log.sqlite3",
+                      "SELECT requestedurl FROM pageloads WHERE pagetext LIKE '%pocket of lint%';");
+    EXPECT_EQ(rows, (std::vector<SqlRow>{{"/inventory.php"}}));
+    EXPECT_NE(readFileBytes(path("debug-log.txt")).find("log turn data: " + game.address() + "inventory.php"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace qg::test
