@@ -51,3 +51,25 @@ windows: packages
 	cmake --preset windows
 	cmake --build --preset windows
 	tools/package_windows
+
+# `make run`: the proxy in its working folder RUN_FOLDER, laid out first: the example
+# scripts (a script already there is the player's own and stays) and the data cache folder.
+RUN_FOLDER ?= run
+.PHONY: run demo
+run: build
+	mkdir -p $(RUN_FOLDER)/scripts $(RUN_FOLDER)/cache/data
+	for script in examples/scripts/*.lua; do \
+	  [ -e "$(RUN_FOLDER)/scripts/$${script##*/}" ] || cp "$$script" "$(RUN_FOLDER)/scripts/"; done
+	cd $(RUN_FOLDER) && exec $(CURDIR)/build/release/src/quillgate
+
+# `make demo`: `make run` in a scratch folder against the tests' stand-in game, which also
+# serves the data files; no account or network is needed. The stand-in ends with the proxy.
+demo: build
+	cmake --build --preset release --target stand_in_game
+	@folder=$$(mktemp -d -t quillgate-demo.XXXXXX); \
+	build/release/tests/end_to_end/stand_in_game "$$folder/stand-in.env" & game=$$!; \
+	trap 'kill $$game 2>/dev/null; wait $$game 2>/dev/null' EXIT; \
+	while [ ! -s "$$folder/stand-in.env" ]; do kill -0 $$game 2>/dev/null || exit 1; sleep 0.1; done; \
+	set -a; . "$$folder/stand-in.env"; set +a; \
+	echo "Demo folder: $$folder"; \
+	QUILLGATE_DIRECTORY="$$folder" $(MAKE) --no-print-directory run RUN_FOLDER="$$folder"
