@@ -23,13 +23,13 @@ void addOrgan(ItemRecord& record, const char* key, const OrganTable& table, cons
     if (auto found = table.find(name); found != table.end()) record.emplace_back(key, found->second->str());
 }
 
-bool holdsBlueprints(const ItemList& items) {
+bool holdsBlueprints(const ItemRecords& items) {
     return std::any_of(items.begin(), items.end(), [](const ItemRecord& record) {
         return record.front().second == "Orcish Frat House blueprints";
     });
 }
 
-void reportUnusableItems(const ItemList& items) {
+void reportUnusableItems(const ItemRecords& items) {
     const char* separator = "  ---   ";
     for (const char* line : {separator, "Error parsing item names!", separator}) consoleLine(line);
     consoleLine("  " + std::to_string(items.size()) + " items, data:");
@@ -64,12 +64,12 @@ std::string lowerCased(std::string_view text) {
     return lower;
 }
 
-ItemList joinItemData(const std::vector<std::pair<BigInt, std::string>>& items,
-                      const std::vector<std::pair<std::string, BigInt>>& fullness,
-                      const std::vector<std::pair<std::string, BigInt>>& spleen) {
+ItemRecords joinItemData(const std::vector<std::pair<BigInt, std::string>>& items,
+                         const std::vector<std::pair<std::string, BigInt>>& fullness,
+                         const std::vector<std::pair<std::string, BigInt>>& spleen) {
     OrganTable fullnessTable = organTable(fullness);
     OrganTable spleenTable = organTable(spleen);
-    ItemList list;
+    ItemRecords list;
     list.reserve(items.size());
     for (const auto& [id, name] : items) {
         ItemRecord record{{"name", name}, {"id", id.str()}};
@@ -85,7 +85,7 @@ void refreshItemData(const DataFileSettings& settings) {
     auto items = loadKolmafiaDataFile("itemdescs.txt", parseItemRow, settings);
     auto fullness = loadKolmafiaDataFile("fullness.txt", parseOrganRow, settings);
     auto spleen = loadKolmafiaDataFile("spleenhit.txt", parseOrganRow, settings);
-    ItemList list = joinItemData(items, fullness, spleen);
+    ItemRecords list = joinItemData(items, fullness, spleen);
     if (!holdsBlueprints(list)) {
         reportUnusableItems(list);
         return;

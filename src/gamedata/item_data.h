@@ -27,9 +27,9 @@ std::string lowerCased(std::string_view text);
 
 // One record per item, in order: "name", "id", then "fullness" and "spleen"
 // from the first row of each list that names the item, letter case aside.
-ItemList joinItemData(const std::vector<std::pair<BigInt, std::string>>& items,
-                      const std::vector<std::pair<std::string, BigInt>>& fullness,
-                      const std::vector<std::pair<std::string, BigInt>>& spleen);
+ItemRecords joinItemData(const std::vector<std::pair<BigInt, std::string>>& items,
+                         const std::vector<std::pair<std::string, BigInt>>& fullness,
+                         const std::vector<std::pair<std::string, BigInt>>& spleen);
 
 // Downloads the three files and writes "items" when the list holds "Orcish
 // Frat House blueprints"; otherwise prints eight lines showing the list and

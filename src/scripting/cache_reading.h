@@ -2,8 +2,10 @@
 // Reading the data cache for the script functions: the files' texts, the
 // values they hold, and the 32-bit form of the whole numbers in them.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/big_int.h"
 #include "base/failure.h"
@@ -15,13 +17,19 @@ namespace qg {
 // The whole text of the cache file; a Failure when it is missing or unreadable.
 std::string readCacheText(const ScriptSettings& settings, std::string_view name);
 
-// The one value of type T that the file's whole text reads as; a Failure otherwise.
+// The one value of type T that the whole text of the file of that name reads
+// as; a Failure naming the file and the shape wanted otherwise.
 template <class T>
-T readCacheValue(const ScriptSettings& settings, std::string_view name, std::string_view shape) {
-    std::string text = readCacheText(settings, name);
+T cacheValueOf(std::string_view text, std::string_view name, std::string_view shape) {
     auto value = readAsMaybe<T>(text);
     if (!value) throw Failure("the data file " + std::string(name) + " does not hold " + std::string(shape));
     return std::move(*value);
+}
+
+// The cache file's value, as cacheValueOf reads it.
+template <class T>
+T readCacheValue(const ScriptSettings& settings, std::string_view name, std::string_view shape) {
+    return cacheValueOf<T>(readCacheText(settings, name), name, shape);
 }
 
 // The number's low 32 bits, as a signed integer.

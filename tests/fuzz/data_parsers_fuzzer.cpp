@@ -50,8 +50,8 @@ void itemData(std::string_view text) {
         file = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
     }
-    ItemList items = joinItemData(rowValues(files[0], parseItemRow), rowValues(files[1], parseOrganRow),
-                                  rowValues(files[2], parseOrganRow));
+    ItemRecords items = joinItemData(rowValues(files[0], parseItemRow), rowValues(files[1], parseOrganRow),
+                                     rowValues(files[2], parseOrganRow));
     for (const ItemRecord& record : items)
         fuzz::require(record.size() >= 2 && record[0].first == "name" && record[1].first == "id",
                       "an item record begins with its name and id");

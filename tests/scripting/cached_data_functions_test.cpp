@@ -45,7 +45,9 @@ TEST_F(CachedDataFunctionsTest, UnusableArgumentsAndUnknownItemsGiveNoResult) {
 }
 
 TEST_F(CachedDataFunctionsTest, TheSessionKeepsTheItemListItLoadedFirst) {
-    EXPECT_EQ(quietly("return (pcall(get_item_data_by_id, 2))"), ScriptValues{std::nullopt});
+    EXPECT_EQ(quietly("return select(2, pcall(get_item_data_by_id, 2))"),
+              ScriptValues{"cannot open " + settings_.cacheFolder + "/items: there is no such file"});
+    EXPECT_FALSE(ref_.sessionData.itemCacheRef->get()) << "a missing file stores nothing";
     writeCache("items", items);
     EXPECT_EQ(values("process", "return get_item_data_by_id(2).name"), ScriptValues{"seal tooth"});
     writeCache("items", "[]");
@@ -61,13 +63,28 @@ TEST_F(CachedDataFunctionsTest, ARecordWithoutANameFailsOnlyTheLookupsByName) {
     EXPECT_EQ(got, (ScriptValues{"false", "an item record of the data file items has no \"name\"", "false",
                                  "an item record of the data file items has no whole-number \"id\""}));
     writeCache("items", "[[(\"name\",\"a\"),(\"id\",\"2\")]]");
-    EXPECT_EQ(quietly("return (pcall(get_item_data_by_name, 'a'))"), ScriptValues{std::nullopt})
+    EXPECT_EQ(quietly("return select(2, pcall(get_item_data_by_name, 'a'))"),
+              ScriptValues{"an item record of the data file items has no \"name\""})
         << "the stored list keeps failing for the session";
 
     ref_.sessionData.itemCacheRef->set(std::nullopt);  // a new game session
     writeCache("items", "[[(\"name\",\"a\")]]");
-    EXPECT_EQ(quietly("return get_item_data_by_name('a').name, (pcall(get_item_data_by_id, 1))"),
-              (ScriptValues{"a", std::nullopt}));
+    EXPECT_EQ(quietly("return get_item_data_by_name('a').name, select(2, pcall(get_item_data_by_id, 1))"),
+              (ScriptValues{"a", "an item record of the data file items has no whole-number \"id\""}));
+}
+
+TEST_F(CachedDataFunctionsTest, AnItemsTextThatDoesNotReadFailsEveryLookupForTheSession) {
+    const std::string lookups =
+        "return select(2, pcall(get_item_data_by_name, 'a')), select(2, pcall(get_item_data_by_id, 2))";
+    const std::string failed = "the data file items does not hold a list of item records";
+    writeCache("items", "[[(\"name\",\"a\"),(\"id\",\"2\")]");
+    EXPECT_EQ(quietly(lookups), (ScriptValues{failed, failed}));
+    writeCache("items", "[[(\"name\",\"a\"),(\"id\",\"2\")]]");
+    EXPECT_EQ(quietly(lookups), (ScriptValues{failed, failed})) << "the repaired file is not read again";
+
+    ref_.sessionData.itemCacheRef->set(std::nullopt);  // a new game session
+    EXPECT_EQ(values("process", "return get_item_data_by_name('a').id, get_item_data_by_id(2).name"),
+              (ScriptValues{"2", "a"}));
 }
 
 TEST_F(CachedDataFunctionsTest, TheListFilesBecomeNumberedTables) {
