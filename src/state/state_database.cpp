@@ -13,6 +13,7 @@
 #include "state/form_password.h"
 #include "state/state_loading.h"
 #include "state/state_tables.h"
+#include "storage/database_writers.h"
 
 namespace qg {
 namespace {
@@ -53,6 +54,7 @@ void prepareStateDatabase(const RefType& ref, Database& db) {
     StateMap rows = readStateTable(db, sessionTable);
 
     if (!rows.contains("character")) {
+        commitBeforeWaiting(db);
         consoleLine("DB:Retrieving session data...");
         CharpaneInfo pane = getCharpaneInfo(ref);
         fetchPwdHash(ref);
@@ -63,6 +65,7 @@ void prepareStateDatabase(const RefType& ref, Database& db) {
     std::optional<std::string> ascension = entry(rows, "ascension number");
     std::optional<std::string> day = entry(rows, "day");
     if (!day) {
+        commitBeforeWaiting(db);
         consoleLine("DB:Retrieving day data...");
         getCharpaneInfo(ref);  // a fresh page fetch, so that the status below is loaded after it
         CharacterInfo character = getApiCharacterInfo(ref);

@@ -1,5 +1,7 @@
 #include "storage/database_writers.h"
 
+#include <sqlite3.h>
+
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -34,21 +36,55 @@ struct Writer {
     std::thread thread;
 };
 
+bool inTransaction(Database& db) { return sqlite3_get_autocommit(db.handle()) == 0; }
+
+void report(const std::exception& e) { consoleLine("db writer error: " + failureText(e)); }
+
+// Takes back what the failed action wrote, unless its transaction has ended already.
+void takeBack(Database& db) {
+    if (!inTransaction(db)) return;
+    try {
+        dbExec(db, "ROLLBACK TO writer_action;", {});
+        dbExec(db, "RELEASE writer_action;", {});
+    } catch (const std::exception& e) {
+        report(e);
+    }
+}
+
+// Each action runs under a savepoint of its own inside the batch's transaction,
+// so that a failing action takes back only its own writes.
 void runAction(Database& db, DatabaseAction& action) {
     try {
+        if (!inTransaction(db)) dbExec(db, "BEGIN;", {});
+        dbExec(db, "SAVEPOINT writer_action;", {});
         action(db);
+        if (inTransaction(db)) dbExec(db, "RELEASE writer_action;", {});
     } catch (const std::exception& e) {
-        consoleLine("db writer error: " + failureText(e));
+        takeBack(db);
+        report(e);
     } catch (...) {
+        takeBack(db);
         consoleLine("db writer error: unknown failure");
     }
 }
 
+void commitBatch(Database& db) {
+    try {
+        if (inTransaction(db)) dbExec(db, "COMMIT;", {});
+    } catch (const std::exception& e) {
+        report(e);
+        if (inTransaction(db)) sqlite3_exec(db.handle(), "ROLLBACK;", nullptr, nullptr, nullptr);
+    }
+}
+
 // Runs the actions in queue order until the channel is closed and drained. It
-// takes whatever is queued at once, so that a batch can later share one commit.
+// takes whatever is queued at once and commits it together: one commit costs
+// as much as many rows, so a writer that falls behind catches up.
 void runWriter(Database& db, Channel<DatabaseAction>& channel) {
-    for (auto batch = channel.takeAll(); !batch.empty(); batch = channel.takeAll())
+    for (auto batch = channel.takeAll(); !batch.empty(); batch = channel.takeAll()) {
         for (auto& action : batch) runAction(db, action);
+        commitBatch(db);
+    }
 }
 
 Writer startWriter(std::unique_ptr<Database> db) {
@@ -80,6 +116,10 @@ bool joinBy(Writer& writer, std::chrono::steady_clock::time_point deadline) {
 }
 
 }  // namespace
+
+void commitBeforeWaiting(Database& db) {
+    if (inTransaction(db)) dbExec(db, "COMMIT;", {});
+}
 
 struct DatabaseWriters::WriterMap {
     WriterMap(FolderKind kind, std::string_view openingLabel, bool createsPageloads)

@@ -24,6 +24,13 @@ struct DatabaseQueues {
 
 inline constexpr std::chrono::milliseconds defaultFinishLimit{5000};
 
+// A writer runs the actions queued together in one transaction. An action that
+// is about to wait on something outside the database (a page fetch) calls this
+// first: what the batch has written so far, its own writes included, is
+// committed, so that no transaction stays open while it waits; the rest of the
+// action runs without one. Does nothing when no transaction is open.
+void commitBeforeWaiting(Database& db);
+
 class DatabaseWriters {
   public:
     DatabaseWriters();

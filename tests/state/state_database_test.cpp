@@ -120,7 +120,8 @@ TEST(StateDatabase, AnUnreadableAscensionFailsThePreparationButNotTheLoad) {
     ASSERT_TRUE(state);
     EXPECT_EQ(state->session.at("ascension number"), "12");
     EXPECT_NE(console.find("db writer error: "), std::string::npos);
-    EXPECT_EQ(test::stateTables("Bob"), (std::vector<std::string>{"character", sessionTable}));
+    // The failed preparation takes back the table it had made.
+    EXPECT_EQ(test::stateTables("Bob"), (std::vector<std::string>{sessionTable}));
 }
 
 TEST(StateDatabase, AConnectionWithoutACharacterNameLoadsNothing) {
