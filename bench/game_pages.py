@@ -6,7 +6,7 @@ import os
 import random
 import shutil
 
-# The words of the page passes (bench/scripts): about three words in ten of a page.
+# The words of the page passes (bench/scripts), in bold: about one word in three of a page.
 PASS_WORDS = [
     "goblin", "meat", "bottle", "gin", "seal", "club", "turtle", "tamer", "sauce", "disco",
     "bandit", "accordion", "thief", "moxie", "muscle", "beer", "lens", "spooky", "forest", "knob",
@@ -23,13 +23,13 @@ SMALL_PAGE = "campground.php"  # the 10 kB page of the soak
 
 
 def page_text(size, seed):
-    """An inventory-like page of about `size` bytes, all lower case, so that the
-    second pass gives back exactly what the first pass was given."""
+    """An inventory-like page of about `size` bytes, all in lower case, so that
+    the second pass gives back exactly what the first pass was given."""
     rng = random.Random(seed)
     rows = []
     length = 0
     while length < size - 200:
-        words = [rng.choice(PASS_WORDS) if rng.random() < 0.3 else rng.choice(OTHER_WORDS)
+        words = ["<b>%s</b>" % rng.choice(PASS_WORDS) if rng.random() < 0.36 else rng.choice(OTHER_WORDS)
                  for _ in range(rng.randint(10, 16))]
         row = ('<tr><td class=small><a href="desc_item.php?whichitem=%d">%s</a></td><td>%s (%d)</td></tr>\n'
                % (rng.randint(1, 999999), " ".join(words[:3]), " ".join(words[3:]), rng.randint(1, 99)))
