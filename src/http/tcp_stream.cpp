@@ -8,9 +8,11 @@
 #include <atomic>
 #include <boost/asio.hpp>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "base/literal.h"
+#include "platform/platform.h"
 
 namespace qg {
 
@@ -286,6 +288,17 @@ bool isPassingAcceptFailure(const error_code& ec) {
            ec == errc::protocol_error;
 }
 
+// Address reuse, or exclusive use of the port where reuse would let another
+// program bind it too: the platform's choice.
+error_code prepareForListening(tcp::acceptor& acceptor) {
+    try {
+        platform::prepareListeningSocket(acceptor.native_handle());
+    } catch (const std::system_error& e) {
+        return error_code(e.code().value(), boost::system::system_category());
+    }
+    return {};
+}
+
 }  // namespace
 
 struct TcpListener::Impl {
@@ -302,7 +315,7 @@ TcpListener::TcpListener(std::uint16_t port, StreamLimits acceptedLimits) : impl
     tcp::endpoint endpoint(asio::ip::address_v4::loopback(), port);
     error_code ec;
     s.acceptor.open(tcp::v4(), ec);
-    if (!ec) s.acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec) ec = prepareForListening(s.acceptor);
     if (!ec) s.acceptor.set_option(asio::socket_base::keep_alive(true), ec);
     if (!ec) s.acceptor.bind(endpoint, ec);
     if (!ec) s.acceptor.listen(asio::socket_base::max_listen_connections, ec);

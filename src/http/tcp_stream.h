@@ -95,7 +95,8 @@ class AcceptFailure : public Failure {
     bool passing_;
 };
 
-// Listens on 127.0.0.1 (IPv4, address reuse on). The listener must outlive the
+// Listens on 127.0.0.1 (IPv4; address reuse on, or on Windows exclusive use of
+// the port, so that no other program can bind it). The listener must outlive the
 // thread that calls accept(); close() may come from any thread.
 class TcpListener {
   public:
