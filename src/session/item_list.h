@@ -25,8 +25,8 @@ using ItemRecords = std::vector<ItemRecord>;
 // the other lookup is not affected. Immutable once built.
 struct ItemList {
     using Item = std::shared_ptr<const ItemRecord>;
-    Fact<std::map<std::string, Item>> byName;   // "name", exact text
-    Fact<std::map<std::int32_t, Item>> byId;    // "id", its low 32 bits
+    Fact<std::map<std::string, Item>> byName;  // "name", exact text
+    Fact<std::map<std::int32_t, Item>> byId;   // "id", its low 32 bits
 };
 
 }  // namespace qg

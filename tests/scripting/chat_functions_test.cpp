@@ -28,9 +28,9 @@ class ChatFunctionsTest : public ScriptTest {
 TEST_F(ChatFunctionsTest, TheCharacterNameIsTheConnections) {
     EXPECT_EQ(chat("return get_character_name()"), ScriptValues{"Bob"});
     ref_.connection.characterName.reset();
-    EXPECT_EQ(chat("return (pcall(get_character_name)), (pcall(get_chat_state, 'a')), (pcall(set_chat_state, "
-                   "'a', 'b'))"),
-              (ScriptValues{std::nullopt, std::nullopt, std::nullopt}));
+    EXPECT_EQ(chat("local function e(...) return select(2, pcall(...)) end "
+                   "return e(get_character_name), e(get_chat_state, 'a'), e(set_chat_state, 'a', 'b')"),
+              ScriptValues(3, "user error (the connection carries no character name)"));
 }
 
 TEST_F(ChatFunctionsTest, TheChatStateLastsBetweenRunsInAFileOfItsOwn) {
@@ -50,8 +50,9 @@ TEST_F(ChatFunctionsTest, TheChatStateLastsBetweenRunsInAFileOfItsOwn) {
 TEST_F(ChatFunctionsTest, AnUnreadableChatStateFailsBothFunctionsAndIsKept) {
     std::filesystem::create_directories(chatFile("Bob").parent_path());
     std::ofstream(chatFile("Bob"), std::ios::binary) << "not a map";
-    EXPECT_EQ(chat("return (pcall(get_chat_state, 'a')), (pcall(set_chat_state, 'a', 'b'))"),
-              (ScriptValues{std::nullopt, std::nullopt}));
+    EXPECT_EQ(
+        chat("return select(2, pcall(get_chat_state, 'a')), select(2, pcall(set_chat_state, 'a', 'b'))"),
+        ScriptValues(2, "user error (state file chat-Bob.state does not hold one map)"));
     std::ifstream in(chatFile("Bob"), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not a map");
 }
@@ -67,7 +68,7 @@ TEST_F(ChatFunctionsTest, APlayersIdComesFromTheWhoisAnswer) {
     setPage("/submitnewchat.php", "<font color=green>Unknown player.</font>");
     EXPECT_EQ(chat("return get_player_id('nobody')"), ScriptValues{"-1"});
     setPage("/submitnewchat.php", "x", "/login.php");
-    EXPECT_EQ(chat("return (pcall(get_player_id, 'x'))"), ScriptValues{std::nullopt});
+    EXPECT_EQ(chat("return select(2, pcall(get_player_id, 'x'))"), ScriptValues{"Not logged in"});
 }
 
 }  // namespace

@@ -109,7 +109,8 @@ TEST_F(HostFunctionsTest, ResetFightStateEmptiesTheFightEntriesOfTheDay) {
     EXPECT_EQ(state().day, (StateMap{{"fights", "2"}}));
 
     *ref_.stateRef = std::nullopt;
-    EXPECT_EQ(values("process", "return (pcall(reset_fight_state))"), ScriptValues{std::nullopt});
+    EXPECT_EQ(values("process", "return select(2, pcall(reset_fight_state))"),
+              ScriptValues{"state is not loaded"});
 }
 
 }  // namespace
