@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace qg {
 namespace {
 
@@ -28,6 +30,25 @@ TEST(Json, MembersAndStringsHoldingNulBytes) {
     const JsonValue* value = jsonMember(*document, std::string_view("a\0b", 3));
     ASSERT_NE(value, nullptr);
     EXPECT_EQ(jsonString(*value), std::string("c\0d", 3));
+}
+
+// rapidjson 1.1 on its own reads each of these zeros as some other number.
+TEST(Json, ZerosWithAFractionOrAnExponentReadAsZero) {
+    auto document =
+        parseJson(R"([0e100, -0.0E+40, 0.000000000000000000000000, 0.00e-30, "a\"0e100", 0.5e1, 0])");
+    ASSERT_TRUE(document);
+    const auto& values = document->GetArray();
+    for (unsigned i : {0u, 1u, 2u, 3u}) {
+        EXPECT_TRUE(values[i].IsDouble()) << i;
+        EXPECT_EQ(values[i].GetDouble(), 0.0) << i;
+    }
+    EXPECT_TRUE(std::signbit(values[1].GetDouble()));
+    EXPECT_EQ(jsonString(values[4]), "a\"0e100");
+    EXPECT_EQ(values[5].GetDouble(), 5.0);
+    EXPECT_TRUE(values[6].IsInt());
+    for (const char* malformed : {"[00e5]", "[0.e5]", "[0e]", "[-0.0e+]", "[0e100"})
+        EXPECT_FALSE(parseJson(malformed)) << malformed;
+    EXPECT_EQ(jsonString(*parseJson("\"0e100\"", JsonNumbers::asText)), "0e100");
 }
 
 TEST(Json, NumbersAsTextKeepTheirDigits) {
