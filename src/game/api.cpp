@@ -1,9 +1,13 @@
 #include "game/api.h"
 
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "base/console.h"
 #include "base/failure.h"
@@ -52,6 +56,56 @@ std::int64_t roundedNumber(const JsonValue& v) {
     double rounded = std::nearbyint(v.GetDouble());
     if (!(rounded >= -0x1p63 && rounded < 0x1p63)) throw Failure("the API number is out of range");
     return static_cast<std::int64_t>(rounded);
+}
+
+// The value's JSON text, written without recursion: a server may nest a value
+// deeper than the stack would allow.
+std::string jsonText(const JsonValue& value) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    struct Open {
+        const JsonValue* container;
+        rapidjson::SizeType next;
+    };
+    std::vector<Open> open;
+    auto write = [&](const JsonValue& v) {
+        if (v.IsArray()) {
+            writer.StartArray();
+            open.push_back({&v, 0});
+        } else if (v.IsObject()) {
+            writer.StartObject();
+            open.push_back({&v, 0});
+        } else {
+            v.Accept(writer);
+        }
+    };
+    write(value);
+    while (!open.empty()) {
+        const JsonValue& container = *open.back().container;
+        rapidjson::SizeType next = open.back().next++;
+        if (container.IsArray() && next < container.Size()) {
+            write(container[next]);
+        } else if (container.IsObject() && next < container.MemberCount()) {
+            const auto& m = container.MemberBegin()[next];
+            writer.Key(m.name.GetString(), m.name.GetStringLength());
+            write(m.value);
+        } else {
+            if (container.IsArray())
+                writer.EndArray();
+            else
+                writer.EndObject();
+            open.pop_back();
+        }
+    }
+    return {buffer.GetString(), buffer.GetSize()};
+}
+
+// An inventory count: a JSON number, or else a text read as a whole number,
+// which is a string's own text and any other value's JSON text, so that a count
+// of any kind that does not read fails with the reader's message.
+std::int64_t inventoryCount(const JsonValue& v) {
+    if (v.IsNumber()) return roundedNumber(v);
+    return read_e<std::int64_t>(v.IsString() ? textOf(v) : jsonText(v));
 }
 
 // A whole number given as a JSON number or as a string holding one.
@@ -103,16 +157,8 @@ JsonDocument getApiInventory(const RefType& ref) {
 std::vector<InventoryCount> getApiInventoryCounts(const RefType& ref) {
     JsonDocument inventory = getApiInventory(ref);
     std::vector<InventoryCount> counts;
-    for (const auto& m : inventory.GetObject()) {
-        std::int64_t id = read_e<std::int64_t>(textOf(m.name));
-        if (m.value.IsNumber()) {
-            counts.push_back({id, roundedNumber(m.value)});
-        } else if (m.value.IsString()) {
-            counts.push_back({id, read_e<std::int64_t>(textOf(m.value))});
-        } else {
-            throw Failure("the API's inventory count of item " + std::to_string(id) + " is neither a number nor a string");
-        }
-    }
+    for (const auto& m : inventory.GetObject())
+        counts.push_back({read_e<std::int64_t>(textOf(m.name)), inventoryCount(m.value)});
     return counts;
 }
 

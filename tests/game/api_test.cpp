@@ -141,7 +141,37 @@ TEST(Api, InventoryNamesAndCountsMustBeWholeNumbers) {
         EXPECT_NE(e.message().find("(\"abc\",Nothing)"), std::string::npos) << e.message();
     }
     EXPECT_THROW(getApiInventoryCounts(withStatus(R"({"inventory":{"1":"two"}})")), UserError);
-    EXPECT_THROW(getApiInventoryCounts(withStatus(R"({"inventory":{"1":null}})")), Failure);
+}
+
+TEST(Api, ACountOfAnyOtherKindFailsWithTheReadersMessageOnItsJsonText) {
+    struct Case {
+        std::string count;
+        std::string shown;  // as the reader's message prints the count's text
+    };
+    const Case cases[] = {
+        {"null", R"("null")"},
+        {"true", R"("true")"},
+        {R"( [1, "a\u0000"] )", R"("[1,\"a\\u0000\"]")"},
+        {R"({"b": {}, "b": []})", R"("{\"b\":{},\"b\":[]}")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        try {
+            getApiInventoryCounts(withStatus(R"({"inventory":{"1":)" + c.count + "}}"));
+            ADD_FAILURE() << "accepted";
+        } catch (const UserError& e) {
+            EXPECT_EQ(e.message(),
+                      "read_e error: for type std::optional<std::int64_t>: (" + c.shown + ",Nothing)");
+        }
+    }
+    const int depth = 200000;
+    std::string deep = std::string(depth, '[') + std::string(depth, ']');
+    try {
+        getApiInventoryCounts(withStatus(R"({"inventory":{"1":)" + deep + "}}"));
+        ADD_FAILURE() << "accepted";
+    } catch (const UserError& e) {
+        EXPECT_NE(e.message().find("(\"" + deep + "\",Nothing)"), std::string::npos);
+    }
 }
 
 }  // namespace
