@@ -63,7 +63,7 @@ TEST_F(StatusFunctionsTest, AStatusOfTheWrongShapeFailsTheCall) {
         {R"({"status": 1, "inventory": {"1": "many"}})", "get_inventory_counts",
          "user error (read_e error: for type std::optional<std::int64_t>: (\"many\",Nothing))"},
         {R"({"status": 1, "inventory": {"1": [[1]]}})", "get_inventory_counts",
-         "the API's inventory count of item 1 is neither a number nor a string"},
+         "user error (read_e error: for type std::optional<std::int64_t>: (\"[[1]]\",Nothing))"},
     };
     for (const Case& c : cases) {
         apiStatus_ = c.status;
@@ -77,10 +77,16 @@ TEST_F(StatusFunctionsTest, AStatusNestedTwoHundredThousandDeepIsHandedOverWhole
     const int depth = 200000;
     apiStatus_ = "{\"status\": " + std::string(depth, '[') + "7" + std::string(depth, ']') +
                  ", \"inventory\": {\"1\": " + std::string(depth, '[') + std::string(depth, ']') + "}}";
-    EXPECT_EQ(quietly("process",
-                      "local v, n = get_status_info(), 0 while type(v) == 'table' do v = v[1] n = n + 1 end "
-                      "return n, v, (pcall(get_inventory_counts))"),
-              (ScriptValues{std::to_string(depth), "7", std::nullopt}));
+    ScriptValues got =
+        quietly("process",
+                "local v, n = get_status_info(), 0 while type(v) == 'table' do v = v[1] n = n + 1 end "
+                "return n, v, select(2, pcall(get_inventory_counts))");
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0], std::to_string(depth));
+    EXPECT_EQ(got[1], "7");
+    const std::string unread = "user error (read_e error: for type std::optional<std::int64_t>: (\"" +
+                               std::string(depth, '[') + std::string(depth, ']') + "\",Nothing))";
+    EXPECT_TRUE(got[2] == unread) << "the reader's message on the whole count";
 }
 
 TEST_F(StatusFunctionsTest, AnItemsRecordIsAskedForOnEveryCallWithAUsableId) {
