@@ -1,0 +1,43 @@
+#include "pages/settings_copy.h"
+
+#include <gtest/gtest.h>
+
+#include "base/failure.h"
+#include "base/json.h"
+
+namespace qg {
+namespace {
+
+TEST(ActionBarWithSettings, PutsTheProgramsMemberLastAndSendsTheOthersBackAsTheyCame) {
+    auto settings = parseJson("{\"character\":{\"k\":\"v\"}}");
+    ASSERT_TRUE(settings);
+    const std::string ours = "\"quillgate state\":{\"character\":{\"k\":\"v\"}}";
+    struct Case {
+        const char* name;
+        std::string bar;
+        std::string sent;
+    };
+    const Case cases[] = {
+        {"members around the old copy", "{\"a\":1,\"quillgate state\":{\"old\":\"x\"},\"b\":\"two\"}",
+         "{\"a\":1,\"b\":\"two\"," + ours + "}"},
+        {"no members", "{}", "{" + ours + "}"},
+        {"the old copy twice", "{\"quillgate state\":1,\"a\":[],\"quillgate state\":{\"x\":[1,{}]}}",
+         "{\"a\":[]," + ours + "}"},
+        {"numbers keep their digits", "{\"big\":12345678901234567890123,\"f\":[1.50,-0.0,2E-3]}",
+         "{\"big\":12345678901234567890123,\"f\":[1.50,-0.0,2E-3]," + ours + "}"},
+        {"the name deeper down is another member's",
+         "{\"a\":{\"quillgate state\":true,\"b\":null}}", "{\"a\":{\"quillgate state\":true,\"b\":null}," + ours + "}"},
+        {"text with escapes and other bytes", "{\"t\":\"a\\\"b\\n\\u00e9\xff\"}",
+         "{\"t\":\"a\\\"b\\n\xc3\xa9\xff\"," + ours + "}"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(actionBarWithSettings(c.bar, *settings), c.sent) << c.name;
+}
+
+TEST(ActionBarWithSettings, FailsUnlessTheBarIsOneJsonObject) {
+    auto settings = parseJson("{}");
+    for (const char* bar : {"[]", "\"text\"", "", "{", "<html>login</html>", "{} {}"})
+        EXPECT_THROW(actionBarWithSettings(bar, *settings), Failure) << bar;
+}
+
+}  // namespace
+}  // namespace qg

@@ -1,0 +1,230 @@
+#include "server/proxy_server.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include "http/answers.h"
+#include "http/tcp_stream.h"
+#include "platform/scratch_folder.h"
+#include "support/console_capture.h"
+#include "support/stand_in_game.h"
+
+namespace qg {
+namespace {
+
+using namespace std::chrono_literals;
+
+class Latch {
+public:
+    void open() {
+        {
+            std::lock_guard lock(mutex_);
+            open_ = true;
+        }
+        changed_.notify_all();
+    }
+    void wait() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return open_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool open_ = false;
+};
+
+std::uint16_t freePort() { return TcpListener(0).port(); }
+
+std::string send(std::uint16_t port, const std::string& request) {
+    TcpStream stream = connectTcp("127.0.0.1", port);
+    stream.write(request);
+    std::string answer;
+    stream.readToEnd(answer);
+    return answer;
+}
+
+std::string get(std::uint16_t port, const std::string& target) {
+    return send(port, "GET " + target + " HTTP/1.1\r\nHost: localhost\r\n\r\n");
+}
+
+RequestHandler answering(std::string text) {
+    return [text](const Uri&, const OptionalForm&, const RequestEnvironment&) { return okResponse(text, {}); };
+}
+
+// The server on a thread of its own, with the test's handlers, its data
+// folder and text logs in a scratch folder, and its game the stand-in.
+class ServerRun : public ::testing::Test {
+protected:
+    ServerRun()
+        : directory("QUILLGATE_DIRECTORY", folder.path()),
+          server("QUILLGATE_SERVER", game.address()),
+          port(freePort()) {}
+
+    ~ServerRun() override {
+        stop();
+        loading.open();
+    }
+
+    void start(RequestHandler page, RequestHandler chat = answering("chat")) {
+        ServerOptions options;
+        options.port = [p = port] { return p; };
+        options.startupUpdate = [this] { loading.wait(); };
+        options.openBrowser = [this](std::uint16_t p) { browserOpened.set_value(p); };
+        options.onInterrupt = [this](std::function<void()> handler) { interrupt = std::move(handler); };
+        options.logFolder = folder.path();
+        serverThread = std::thread([this, page, chat, options] {
+            try {
+                runProxyServer(page, chat, options);
+            } catch (...) {
+                ended = std::current_exception();
+            }
+        });
+    }
+    void startServing(RequestHandler page, RequestHandler chat = answering("chat")) {
+        start(std::move(page), std::move(chat));
+        loading.open();
+        auto opened = browserOpened.get_future();
+        ASSERT_EQ(opened.wait_for(20s), std::future_status::ready);
+        EXPECT_EQ(opened.get(), port);
+    }
+    // Interrupts the server and gives the failure it ended with.
+    std::exception_ptr stop() {
+        if (!serverThread.joinable()) return ended;
+        if (interrupt) interrupt();
+        serverThread.join();
+        return ended;
+    }
+    std::string log(const std::string& name) const { return test::readFileBytes(folder / name); }
+
+    test::ScratchFolder folder;
+    test::StandInGame game;
+    test::ScopedEnvironment directory;
+    test::ScopedEnvironment server;
+    std::uint16_t port;
+    Latch loading;
+    std::promise<std::uint16_t> browserOpened;
+    std::function<void()> interrupt;
+    std::thread serverThread;
+    std::exception_ptr ended;
+};
+
+TEST_F(ServerRun, AnswersLoadingUntilTheStartUpUpdateHasEnded) {
+    bool handled = false;
+    start([&](const Uri&, const OptionalForm&, const RequestEnvironment&) {
+        handled = true;
+        return okResponse("served", {});
+    });
+    std::string loadingAnswer;
+    for (auto deadline = std::chrono::steady_clock::now() + 20s;
+         loadingAnswer.empty() && std::chrono::steady_clock::now() < deadline;) {
+        try {
+            loadingAnswer = get(port, "/main.php");
+        } catch (const Failure&) {
+            std::this_thread::yield();  // until the port accepts
+        }
+    }
+    EXPECT_EQ(loadingAnswer,
+              "HTTP/1.1 503 \r\nContent-Type: text/plain; charset=UTF-8\r\nCache-Control: no-cache\r\n\r\n"
+              "Error: Quillgate is still loading data files. Try again in a minute.");
+    loading.open();
+    ASSERT_EQ(browserOpened.get_future().wait_for(20s), std::future_status::ready);
+    EXPECT_EQ(get(port, "/main.php"), "HTTP/1.1 200 \r\n\r\nserved");
+    EXPECT_TRUE(handled);
+}
+
+TEST_F(ServerRun, PageRequestsRunOneAtATimeWithChatBesideThem) {
+    Latch slowMayEnd;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> events;
+    auto note = [&](std::string event) {
+        std::lock_guard lock(mutex);
+        events.push_back(std::move(event));
+        changed.notify_all();
+    };
+    startServing(
+        [&](const Uri& uri, const OptionalForm&, const RequestEnvironment&) {
+            note("start " + uri.path);
+            if (uri.path == "/slow.php") slowMayEnd.wait();
+            note("end " + uri.path);
+            return okResponse(uri.path, {});
+        },
+        [&](const Uri& uri, const OptionalForm&, const RequestEnvironment&) {
+            note("chat " + uri.path);
+            return okResponse("chat", {});
+        });
+    std::thread slow([&] { EXPECT_EQ(get(port, "/slow.php"), "HTTP/1.1 200 \r\n\r\n/slow.php"); });
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return !events.empty(); });
+    }
+    std::thread fast([&] { EXPECT_EQ(get(port, "/fast.php"), "HTTP/1.1 200 \r\n\r\n/fast.php"); });
+    EXPECT_EQ(get(port, "/newchatmessages.php?lasttime=1"), "HTTP/1.1 200 \r\n\r\nchat");
+    slowMayEnd.open();
+    slow.join();
+    fast.join();
+    std::vector<std::string> expected{"start /slow.php", "chat /newchatmessages.php", "end /slow.php",
+                                      "start /fast.php", "end /fast.php"};
+    EXPECT_EQ(events, expected);
+}
+
+TEST_F(ServerRun, AFailingHandlerIsAnsweredWithStatus500AndTheWorkerGoesOn) {
+    startServing([](const Uri& uri, const OptionalForm&, const RequestEnvironment&) -> Response {
+        if (uri.path == "/bad.php") throw UserError("bad page");
+        return okResponse("good", {});
+    });
+    EXPECT_EQ(get(port, "/bad.php"),
+              "HTTP/1.1 500 \r\nContent-Type: text/plain; charset=UTF-8\r\nCache-Control: no-cache\r\n\r\n"
+              "Error:\n\nuser error (bad page)");
+    EXPECT_EQ(get(port, "/good.php"), "HTTP/1.1 200 \r\n\r\ngood");
+}
+
+TEST_F(ServerRun, AnInterruptionEndsTheServerAfterItsLogLinesAreWritten) {
+    startServing(answering("page"));
+    get(port, "/main.php?a=1");
+    std::exception_ptr failure = stop();
+    ASSERT_TRUE(failure);
+    EXPECT_THROW(std::rethrow_exception(failure), Interrupted);
+
+    std::string debug = log("debug-log.txt");
+    EXPECT_EQ(debug.find("] runproxyserver\r\n"), 36u) << debug;
+    std::string timings = log("timing-log.txt");
+    EXPECT_NE(timings.find("request: /main.php?a=1\r\n"), std::string::npos) << timings;
+    EXPECT_NE(timings.find("] ** total to create response: /main.php?a=1 @ "), std::string::npos) << timings;
+    std::size_t at = 0;
+    for (const char* label : {"] reading from browser @ ", "] selecting server @ ", "] session setup @ ",
+                              "] result:/main.php?a=1 @ ", "] send to browser @ ", "] handleconnection @ "}) {
+        at = timings.find(label, at);
+        ASSERT_NE(at, std::string::npos) << label << "\n" << timings;
+    }
+    EXPECT_NE(log("files-downloaded.txt").find("\"proxy:/main.php?a=1\"  Nothing"), std::string::npos);
+}
+
+TEST_F(ServerRun, ARequestThatCannotBeReadIsReportedAndAnsweredWithNothing) {
+    startServing(answering("page"));
+    test::ConsoleCapture console;
+    EXPECT_EQ(send(port, "BROKEN\r\n\r\n"), "");
+    TcpStream silent = connectTcp("127.0.0.1", port);
+    silent.closeGracefully(20s);  // ends once the proxy has closed its side
+    std::string shown = console.text();
+    EXPECT_NE(shown.find("recverror ErrorParse \"parseRequestHead Request command line parse failure: BROKEN\""),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("recverror ErrorClosed"), std::string::npos) << shown;
+}
+
+TEST_F(ServerRun, APortInUseEndsTheServer) {
+    TcpListener taken(port);
+    start(answering("page"));
+    serverThread.join();
+    ASSERT_TRUE(ended);
+    EXPECT_THROW(std::rethrow_exception(ended), Failure);
+}
+
+}  // namespace
+}  // namespace qg

@@ -1,0 +1,66 @@
+// What the connection takes from a browser's request before it queues it.
+#include <gtest/gtest.h>
+
+#include "base/failure.h"
+#include "server/connection_handling.h"
+#include "server/proxy_server.h"
+
+namespace qg {
+namespace {
+
+TEST(RequestValues, LeadingSlashesOfTheTargetBecomeOne) {
+    struct Case {
+        const char* target;
+        const char* uri;
+    };
+    const Case cases[] = {{"/main.php", "/main.php"},
+                          {"//main.php", "/main.php"},
+                          {"///main.php?x=1", "/main.php?x=1"},
+                          {"http://h/a.php", "http://h/a.php"},
+                          {"/a//b.php", "/a//b.php"}};
+    for (const Case& c : cases) {
+        auto target = Uri::parseReference(c.target);
+        ASSERT_TRUE(target) << c.target;
+        EXPECT_EQ(requestUriOf(*target).toString(), c.uri) << c.target;
+    }
+}
+
+TEST(RequestValues, AFormIsTheDecodedBodyAndAnEmptyBodyIsNone) {
+    EXPECT_EQ(formParametersOf(""), std::nullopt);
+    EXPECT_EQ(formParametersOf("a=1&b=x+y%21"), (FormParams{{"a", "1"}, {"b", "x y!"}}));
+    EXPECT_EQ(formParametersOf("a=1&"), (FormParams{{"a", "1"}}));
+    EXPECT_EQ(formParametersOf("flag&x=a=b"), (FormParams{{"flag", ""}, {"x", "a=b"}}));
+}
+
+TEST(RequestValues, TheUserAgentNamesTheProgramThePlatformAndTheBrowser) {
+    EXPECT_EQ(forwardedUserAgent({}), "quillgate/2.21b-testing-pellam-3 (windows)");
+    EXPECT_EQ(forwardedUserAgent({{"user-agent", "Mozilla/5.0"}, {"User-Agent", "second"}}),
+              "quillgate/2.21b-testing-pellam-3 (windows) Mozilla/5.0");
+}
+
+TEST(RequestValues, OnlyTheThreeChatPathsGoToTheChatWorker) {
+    for (const char* path : {"/favicon.ico", "/newchatmessages.php", "/submitnewchat.php"})
+        EXPECT_TRUE(isChatRequest(uriFromString(std::string(path) + "?lasttime=0"))) << path;
+    for (const char* path : {"/newchatmessages.php/", "/FAVICON.ICO", "/main.php", "/chat/newchatmessages.php"})
+        EXPECT_FALSE(isChatRequest(uriFromString(path))) << path;
+}
+
+TEST(RequestValues, AFailureIsAnsweredAsPlainTextWithStatus500) {
+    Response answer = failureAnswer(std::make_exception_ptr(UserError("no luck")));
+    EXPECT_EQ(answer.status, 500);
+    EXPECT_EQ(answer.reason, "");
+    EXPECT_EQ(answer.headers, (Headers{{"Content-Type", "text/plain; charset=UTF-8"}, {"Cache-Control", "no-cache"}}));
+    EXPECT_EQ(answer.body, "Error:\n\nuser error (no luck)");
+}
+
+TEST(RequestValues, ThePortIsAWholeNumberFrom1To65535) {
+    EXPECT_EQ(readPort(std::nullopt), 18481);
+    EXPECT_EQ(readPort("8080"), 8080);
+    EXPECT_EQ(readPort("1"), 1);
+    EXPECT_EQ(readPort("65535"), 65535);
+    for (const char* text : {"abc", "", "8080 ", "0", "65536", "-1", "80.0", "99999999999999999999"})
+        EXPECT_THROW(readPort(text), Failure) << text;
+}
+
+}  // namespace
+}  // namespace qg
