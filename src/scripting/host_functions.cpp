@@ -40,7 +40,7 @@ using TypedPusher = void (*)(lua_State* state, const HostContext& context);
 struct HostFunctionEntry {
     std::string_view name;
     KindSet kinds;
-    HostBody raw;       // a raw function, wrapped by pushHostFunction
+    HostBody raw;       // a raw function, wrapped by registerHostFunction
     TypedPusher typed;  // or a typed one
 };
 
@@ -110,11 +110,13 @@ constexpr std::array<std::string_view, 5> kindNames{"process", "printer", "whene
 void registerEntries(lua_State* state, const HostContext& context, KindSet wanted, bool common) {
     for (const HostFunctionEntry& entry : hostFunctions) {
         if (((entry.kinds == allKinds) != common) || (entry.kinds & wanted) == 0) continue;
-        if (entry.raw)
-            pushHostFunction(state, context, std::string(entry.name), entry.raw);
-        else
+        const std::string name(entry.name);
+        if (entry.raw) {
+            registerHostFunction(state, context, name, entry.raw);
+        } else {
             entry.typed(state, context);
-        lua::setglobal(state, std::string(entry.name));
+            lua::setglobal(state, name);
+        }
     }
 }
 
@@ -126,8 +128,9 @@ std::optional<ScriptKind> scriptKindNamed(std::string_view name) {
     return std::nullopt;
 }
 
-void pushHostFunction(lua_State* state, const HostContext& context, std::string name, HostBody body) {
-    lua::pushrawfunction(state, [&context, name = std::move(name), body](lua_State* called) {
+void registerHostFunction(lua_State* state, const HostContext& context, const std::string& name,
+                          HostBody body) {
+    lua::pushrawfunction(state, [&context, name, body](lua_State* called) {
         std::optional<std::string> failure;
         try {
             int results = body(called, context);
@@ -141,6 +144,7 @@ void pushHostFunction(lua_State* state, const HostContext& context, std::string 
         lua::pushstring(called, *failure);
         return -1;
     });
+    lua::setglobal(state, name);
 }
 
 void registerHostFunctions(lua_State* state, const HostContext& context, ScriptKind kind) {

@@ -18,11 +18,13 @@ enum class ScriptKind { process, printer, whenever, automate, intercept };
 // The kind of that name, compared exactly; nothing for any other text.
 std::optional<ScriptKind> scriptKindNamed(std::string_view name);
 
-// Pushes the raw body as a host function. A call that returns writes the
-// script-log line "runluafunction <name>" and gives the body's results; a call
-// whose body fails prints "lua error: " and the failure's text on the console
-// (secrets masked) and raises the text as a Lua error.
-void pushHostFunction(lua_State* state, const HostContext& context, std::string name, HostBody body);
+// Makes the raw body the run's global function of that name. A call that
+// returns writes the script-log line "runluafunction <name>" and gives the
+// body's results; a call whose body fails prints "lua error: " and the
+// failure's text on the console (secrets masked) and raises the text as a Lua
+// error.
+void registerHostFunction(lua_State* state, const HostContext& context, const std::string& name,
+                          HostBody body);
 
 // The fourteen functions that every kind gets, then those of the kind, in
 // their fixed order, each as the global of its name.
