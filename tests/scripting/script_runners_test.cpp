@@ -22,6 +22,9 @@ class ScriptRunnersTest : public ScriptTest {
     const FormParams params{{"a", "1"}};
 };
 
+using PageRunner = ScriptResult<std::string> (*)(const RefType&, const Uri&, const Uri&, const std::string&,
+                                                 const FormParams&, const ScriptSettings&);
+
 // Defines shown(): the seven inputs that a runner may pass, joined by "|".
 const std::string showInputs =
     "local function shown() local t = {} "
@@ -31,8 +34,6 @@ const std::string showInputs =
     "  return table.concat(t, '|') end ";
 
 TEST_F(ScriptRunnersTest, EachPageRunnerRunsItsOwnFileWithTheSixInputs) {
-    using PageRunner = ScriptResult<std::string> (*)(
-        const RefType&, const Uri&, const Uri&, const std::string&, const FormParams&, const ScriptSettings&);
     struct Case {
         PageRunner runner;
         const char* file;
@@ -93,9 +94,31 @@ TEST_F(ScriptRunnersTest, APageRunnerWantsExactlyOneText) {
             EXPECT_EQ(failed.traceback, "");
         }
     }
-    writeScript("chat.lua", "");
-    EXPECT_EQ(std::get<ScriptFailure>(runChatScript(ref_, requestUri, pageUri, "", {}, settings_)).message,
-              "Lua chat call error, return values = []");
+}
+
+TEST_F(ScriptRunnersTest, EachPageRunnerNamesItselfInItsFailureMessage) {
+    struct Case {
+        PageRunner runner;
+        const char* file;
+        const char* name;
+    };
+    const Case cases[] = {{runProcessScript, "process-page.lua", "process"},
+                          {runPrinterScript, "printer.lua", "printer"},
+                          {runChatScript, "chat.lua", "chat"},
+                          {runAutomateScript, "automate.lua", "automate"}};
+    for (const Case& c : cases) {
+        writeScript(c.file, "return 'a', 'b'");
+        EXPECT_EQ(std::get<ScriptFailure>(c.runner(ref_, requestUri, pageUri, "", {}, settings_)).message,
+                  std::string("Lua ") + c.name + " call error, return values = [Just \"a\",Just \"b\"]");
+    }
+}
+
+TEST_F(ScriptRunnersTest, EmptyParametersReachTheScriptAsAnEmptyList) {
+    writeScript("process-page.lua", "return params");
+    writeScript("intercept.lua", "return params, ''");
+    EXPECT_EQ(std::get<std::string>(runProcessScript(ref_, requestUri, pageUri, "", {}, settings_)), "[]");
+    EXPECT_EQ(std::get<InterceptedPage>(runInterceptScript(ref_, requestUri, {}, "GET", settings_)).text,
+              "[]");
 }
 
 TEST_F(ScriptRunnersTest, TheInterceptRunnerHasItsOwnInputsAndWantsTwoTexts) {
