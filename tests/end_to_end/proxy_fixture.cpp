@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "http/tcp_stream.h"
 
@@ -91,6 +92,16 @@ BrowserAnswer ProxyTest::post(const std::string& target, const std::string& body
     request += "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(body.size()) +
                "\r\n\r\n" + body;
     return parseAnswer(roundTrip(port, request));
+}
+
+bool ProxyTest::waitForFileText(const std::string& name, const std::string& text,
+                                std::chrono::milliseconds limit) const {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (readFileBytes(path(name)).find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
 }
 
 void ProxyTest::writeScript(const std::string& name, const std::string& text) const {

@@ -52,6 +52,10 @@ protected:
     BrowserAnswer post(const std::string& target, const std::string& body, const Headers& headers = {});
 
     void writeScript(const std::string& name, const std::string& text) const;
+    // Waits until the file in the working folder holds the text, looking again
+    // every few milliseconds; false when it still does not after the limit.
+    bool waitForFileText(const std::string& name, const std::string& text,
+                         std::chrono::milliseconds limit = 20s) const;
     std::string path(const std::string& name) const { return folder / name; }
     std::string console() const { return program->console(); }
 

@@ -149,7 +149,8 @@ const StandInCharacter* StandInKingdom::characterNamed(const std::string& loginN
 std::string StandInKingdom::apiStatus(const StandInCharacter& c) const {
     return "{\"status\":{\"name\":\"" + c.name + "\",\"ascensions\":\"" + std::to_string(c.ascensions) +
            "\",\"rollover\":1300000000,\"turnsplayed\":\"" + std::to_string(c.turnsplayed) +
-           "\",\"pwd\":\"" + c.pwd + "\"},\"inventory\":{\"1\":\"2\"}}";
+           "\",\"turnsthisrun\":\"" + std::to_string(c.turnsthisrun) + "\",\"pwd\":\"" + c.pwd +
+           "\",\"lastadv\":{\"name\":\"The Town\",\"link\":\"town.php\"}},\"inventory\":{\"1\":\"2\"}}";
 }
 
 }  // namespace qg::test

@@ -1,0 +1,141 @@
+// The pages the program answers itself, and the scripts' roads around them.
+#include "end_to_end/proxy_fixture.h"
+#include "support/stand_in_kingdom.h"
+
+namespace qg::test {
+namespace {
+
+const std::string bobCookie = "PHPSESSID=standinbob";
+const std::string bobPwd = "0123456789abcdef";
+
+class OwnPages : public ProxyTest {
+protected:
+    OwnPages() : kingdom(game) {}
+
+    void logInAsBob() {
+        startProxy();
+        ASSERT_EQ(post("/login.php", "loginname=Bob&password=&response=r").status, 302);
+    }
+    BrowserAnswer bob(const std::string& target) { return get(target, {{"Cookie", bobCookie}}); }
+    std::string characterState() const { return readFileBytes(folder / "state/char-Bob.state"); }
+
+    StandInKingdom kingdom;
+};
+
+TEST_F(OwnPages, TheSettingsCopyIsStoredAndLoadedOnlyWithTheFormPassword) {
+    logInAsBob();
+    for (const std::string& query : {std::string(), std::string("?pwd=wrong"), "?pwd=" + bobPwd.substr(1)}) {
+        EXPECT_EQ(bob("/custom-store-settings" + query).body, "Invalid pwd field") << query;
+        EXPECT_EQ(bob("/custom-load-settings" + query).body, "Invalid pwd field") << query;
+    }
+    EXPECT_EQ(kingdom.actionBar("Bob"), "{}");
+    EXPECT_EQ(bob("/custom-load-settings?pwd=" + bobPwd).body, "Error: No quillgate settings stored on server.");
+
+    std::string stored = bob("/custom-store-settings?pwd=" + bobPwd).body;
+    EXPECT_EQ(stored, "Stored " + std::to_string(kingdom.actionBar("Bob").size()) + " bytes.");
+    EXPECT_TRUE(kingdom.actionBar("Bob").starts_with("{\"quillgate state\":{\"character\":"));
+    std::string loaded = bob("/custom-load-settings?pwd=" + bobPwd).body;
+    EXPECT_TRUE(loaded.starts_with("Settings loaded: [")) << loaded;
+}
+
+TEST_F(OwnPages, TheSettingsPageSetsAndRemovesOneStateEntry) {
+    logInAsBob();
+    const std::string page = "/custom-settings?pwd=" + bobPwd + "&action=set+state&stateset=character&name=colour";
+    BrowserAnswer drawn = bob(page + "&value=teal");
+    EXPECT_EQ(drawn.status, 200);
+    EXPECT_EQ(drawn.body, "Empty page.");
+    EXPECT_NE(characterState().find("(\"colour\",\"teal\")"), std::string::npos) << characterState();
+    bob(page + "&value=");
+    EXPECT_EQ(characterState().find("colour"), std::string::npos) << characterState();
+    EXPECT_EQ(bob("/custom-settings?pwd=" + bobPwd + "&action=wipe").status, 500);
+}
+
+TEST_F(OwnPages, WithoutAReadableStateAnOwnPageIsForwardedLikeAnyPage) {
+    startProxy();
+    BrowserAnswer answer = get("/custom-settings?pwd=x");
+    EXPECT_NE(answer.body.find("Not found: /custom-settings"), std::string::npos) << answer.body;
+    EXPECT_TRUE(program->waitForConsole("Error: Can't read state! Don't log in for the first time in a day")) << console();
+}
+
+TEST_F(OwnPages, TheLogViewerListsTheLogsAndShowsOne) {
+    logInAsBob();
+    ASSERT_EQ(bob("/town.php").status, 200);
+    ASSERT_TRUE(waitForFileText("logs/detailed/Bob-12-detailed.txt", "town.php"));
+    std::string list = bob("/custom-logs").body;
+    EXPECT_NE(list.find("custom-logs?which=Bob-12"), std::string::npos) << list;
+    std::string shown = bob("/custom-logs?which=Bob-12.txt").body;
+    EXPECT_TRUE(shown.starts_with("<html><pre>")) << shown;
+    EXPECT_EQ(bob("/custom-logs?which=../state/sessions").body, list);
+}
+
+TEST_F(OwnPages, TheAutomationPageRunsTheInterceptScriptUnlessAutomationIsOff) {
+    writeScript("intercept.lua", "return 'intercepted ' .. request_type, '/town.php'\n");
+    writeScript("printer.lua", "return path .. ': ' .. text\n");
+    logInAsBob();
+    EXPECT_EQ(bob("/quillgate-automation-script?pwd=" + bobPwd).body, "/town.php: intercepted GET");
+    EXPECT_EQ(post("/quillgate-automation-script", "pwd=" + bobPwd, {{"Cookie", bobCookie}}).body,
+              "/town.php: intercepted POST");
+    bob("/custom-settings?pwd=" + bobPwd + "&action=set+state&stateset=character&name=run+automation+scripts&value=no");
+    EXPECT_EQ(bob("/quillgate-automation-script?pwd=" + bobPwd).body,
+              "Automation is currently disabled (scripts are not allowed to download pages). Go to the quillgate "
+              "settings to change it.");
+}
+
+TEST_F(OwnPages, AFightPageWithoutStateIsShownWithARedBoxInPlaceOfItsPrinting) {
+    game.on("/adventure.php", redirect("/fight.php"));
+    game.on("/fight.php", page("<html><body>A monster!</body></html>"));
+    writeScript("printer.lua", "return 'printed: ' .. text\n");
+    startProxy();
+    BrowserAnswer fight = get("/adventure.php");
+    EXPECT_EQ(fight.body, "<pre style=\"color: red\">Error: quillgate can't read state!</pre>"
+                          "<html><body>A monster!</body></html>");
+    EXPECT_EQ(get("/town.php").body.rfind("printed: ", 0), 0u);
+}
+
+TEST_F(OwnPages, AFailingPrinterScriptLeavesTheProcessedPageWithItsBox) {
+    writeScript("printer.lua", "error('no ink')\n");
+    startProxy();
+    BrowserAnswer answer = get("/town.php");
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_NE(answer.body.find(">printer.lua error: error running code (scripts/printer.lua):\n"), std::string::npos)
+        << answer.body;
+    EXPECT_NE(answer.body.find("no ink"), std::string::npos);
+    EXPECT_NE(answer.body.find("The town square is quiet."), std::string::npos);
+    EXPECT_EQ(console().find("printer.lua error"), std::string::npos) << console();
+}
+
+TEST_F(OwnPages, TheAutomationRoadShowsItsScriptsFailuresInThePage) {
+    writeScript("printer.lua", "return path .. ': ' .. text\n");
+    logInAsBob();
+    writeScript("intercept.lua", "return 'only one'\n");
+    std::string failed = bob("/town.php").body;
+    EXPECT_TRUE(failed.starts_with("/error: <pre style=\"color: red\">intercept.lua error: Lua intercept call error, "
+                                   "return values = [Just \"only one\"]\n</pre>{No page loaded.}"))
+        << failed;
+
+    writeScript("intercept.lua", "return 'the page', '/fight.php'\n");
+    writeScript("automate.lua", "error('no plan')\n");
+    std::string automated = bob("/town.php").body;
+    EXPECT_TRUE(automated.starts_with("/fight.php: <pre style=\"color: red\">automate.lua error: ")) << automated;
+    EXPECT_TRUE(automated.ends_with("the page")) << automated;
+    EXPECT_TRUE(program->waitForConsole("automate.lua error: ")) << console();
+
+    bob("/custom-settings?pwd=" + bobPwd + "&action=set+state&stateset=character&name=run+automation+scripts&value=no");
+    BrowserAnswer plain = bob("/town.php");
+    EXPECT_NE(plain.body.find("/town.php: <html>"), std::string::npos) << plain.body;
+    EXPECT_EQ(plain.headers.size(), 3u);  // the page action's content type, then the answer's own two
+}
+
+TEST_F(OwnPages, AChatScriptThatFailsLeavesTheGamesTextAndOnlyTheMessagesPollRunsIt) {
+    writeScript("chat.lua", "return\n");
+    startProxy();
+    BrowserAnswer poll = get("/newchatmessages.php?lasttime=0");
+    EXPECT_EQ(poll.body, "{\"msgs\":[],\"last\":\"1\"}");
+    EXPECT_TRUE(program->waitForConsole("chat error: Lua chat call error, return values = []\n")) << console();
+    writeScript("chat.lua", "return 'rewritten'\n");
+    EXPECT_EQ(get("/newchatmessages.php").body, "rewritten");
+    EXPECT_EQ(get("/submitnewchat.php?graf=hi").body, "{\"output\":\"\"}");
+}
+
+}  // namespace
+}  // namespace qg::test
