@@ -17,7 +17,9 @@ RefType withoutState(const RefType& ref) {
     return copy;
 }
 
-std::shared_ptr<ApiStatusBox> currentBox(const RefType& ref) { return ref.sessionData.pendingFetchRef->get(); }
+std::shared_ptr<ApiStatusBox> currentBox(const RefType& ref) {
+    return ref.sessionData.pendingFetchRef->get();
+}
 
 }  // namespace
 
@@ -30,7 +32,9 @@ std::function<std::string()> statusLoader(std::shared_ptr<ApiStatusBox> box, con
     };
 }
 
-std::function<std::string()> getApiStatusLoader(const RefType& ref) { return statusLoader(currentBox(ref), ref); }
+std::function<std::string()> getApiStatusLoader(const RefType& ref) {
+    return statusLoader(currentBox(ref), ref);
+}
 
 std::string getApiStatus(const RefType& ref) { return getApiStatusLoader(ref)(); }
 
@@ -39,8 +43,8 @@ void preloadApiStatus(const RefType& ref) { getApiStatusLoader(ref)(); }
 FetchResult fetchPageForRequest(const RefType& ref, const Uri& uri, const OptionalForm& fetchParams,
                                 const OptionalForm& requestParams, BackgroundTasks& tasks) {
     ref.sessionData.pendingFetchRef->set(std::make_shared<ApiStatusBox>());
-    FetchResult result = logHttpRetrieval(ref, uri, requestParams,
-                                          [&] { return ref.fetchPageDirect(ref, uri, fetchParams); });
+    FetchResult result =
+        logHttpRetrieval(ref, uri, requestParams, [&] { return ref.fetchPageDirect(ref, uri, fetchParams); });
     tasks.start("status retrieval error: ", [ref = withoutState(ref)](std::stop_token) {
         try {
             ref.preloadApiStatus(ref);

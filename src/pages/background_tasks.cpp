@@ -45,20 +45,20 @@ void BackgroundTasks::start(std::string failureLabel, BackgroundTask task) {
     auto done = std::make_shared<bool>(false);
     ++shared_->running;
     auto& entry = shared_->entries.emplace_back(Shared::Entry{{}, done});
-    entry.thread = std::jthread(
-        [shared = shared_, done, label = std::move(failureLabel), task = std::move(task)](std::stop_token stop) {
-            try {
-                task(stop);
-            } catch (const std::exception& e) {
-                consoleLine(label + failureText(e));
-            }
-            {
-                std::lock_guard lock(shared->mutex);
-                *done = true;
-                --shared->running;
-            }
-            shared->ended.notify_all();
-        });
+    entry.thread = std::jthread([shared = shared_, done, label = std::move(failureLabel),
+                                 task = std::move(task)](std::stop_token stop) {
+        try {
+            task(stop);
+        } catch (const std::exception& e) {
+            consoleLine(label + failureText(e));
+        }
+        {
+            std::lock_guard lock(shared->mutex);
+            *done = true;
+            --shared->running;
+        }
+        shared->ended.notify_all();
+    });
 }
 
 bool BackgroundTasks::finish(std::chrono::steady_clock::time_point deadline) {

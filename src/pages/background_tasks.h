@@ -16,7 +16,7 @@ namespace qg {
 using BackgroundTask = std::function<void(std::stop_token)>;
 
 class BackgroundTasks {
-public:
+  public:
     BackgroundTasks();
     // Finishes with a limit of five seconds from now, unless finish() ran already.
     ~BackgroundTasks();
@@ -35,7 +35,7 @@ public:
     // How many tasks are running now.
     std::size_t running() const;
 
-private:
+  private:
     struct Shared;
     std::shared_ptr<Shared> shared_;
 };

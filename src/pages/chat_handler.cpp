@@ -33,7 +33,8 @@ Response chatHandler(const Uri& requestUri, const OptionalForm& params, const Re
     RefType ref = chatRecord(env);
     PageOutcome page = ref.processPage(ref, requestUri, params);
     if (requestUri.path != "/newchatmessages.php") return okResponse(std::move(page.text), {});
-    auto result = runChatScript(ref, requestUri, page.uri, page.text, scriptParameters(requestUri, page.uri, params));
+    auto result =
+        runChatScript(ref, requestUri, page.uri, page.text, scriptParameters(requestUri, page.uri, params));
     if (auto* failure = std::get_if<ScriptFailure>(&result)) {
         consoleLine("chat error: " + failure->message + "\n" + failure->traceback);
         return okResponse(std::move(page.text), {});

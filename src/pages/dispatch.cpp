@@ -36,7 +36,8 @@ const OwnPage* findOwnPage(std::string_view path) {
 
 Response refusedOwnPage(const Uri& requestUri, const OptionalForm& params, const RefType& ref) {
     consoleLine(
-        "Error: Can't read state! Don't log in for the first time in a day while in a fight or choice noncombat, "
+        "Error: Can't read state! Don't log in for the first time in a day while in a fight or choice "
+        "noncombat, "
         "and don't log in while in valhalla!");
     return statelessPageStep(ref, requestUri, params);
 }
@@ -59,7 +60,8 @@ Response unhandledPage(const Uri& requestUri, const OptionalForm& params, const 
 
 Response dispatchRequest(const Uri& requestUri, const OptionalForm& params, const RefType& ref,
                          const FormParams& allparams, bool stateReadable, BackgroundTasks& tasks) {
-    if (requestUri.path == "/login.php" && params) return loginHandler(requestUri, ref, allparams, *params, tasks);
+    if (requestUri.path == "/login.php" && params)
+        return loginHandler(requestUri, ref, allparams, *params, tasks);
     const OwnPage* page = findOwnPage(requestUri.path);
     if (!page) return unhandledPage(requestUri, params, ref, allparams, stateReadable);
     if (page->needsState && !stateReadable) return refusedOwnPage(requestUri, params, ref);

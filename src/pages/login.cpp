@@ -55,8 +55,8 @@ Response completeLogin(const Uri& requestUri, RefType loggedIn, const FetchResul
     loggedIn.connection.characterName = name;
 
     auto sessionId = sessionIdFromCookie(loggedIn.connection.cookie);
-    consoleLine("Registering new login: " + printed(std::tuple(sessionId, loggedIn.connection.serverUri, name,
-                                                                ascension)));
+    consoleLine("Registering new login: " +
+                printed(std::tuple(sessionId, loggedIn.connection.serverUri, name, ascension)));
     if (!sessionId) throw UserError("the game's login cookie holds no session id");
     loggedIn.connection.recordSession(*sessionId, loggedIn.connection.serverUri, name, ascension);
 
@@ -71,7 +71,8 @@ Response completeLogin(const Uri& requestUri, RefType loggedIn, const FetchResul
     auto automation = getStateValue(loggedIn.stateRef, "character", "run automation scripts");
     consoleLine("run automation scripts?: " + printed(automation));
     if (automation != "no") {
-        auto result = runAutomateScript(loggedIn, requestUri, login.uri, "quillgate login redirect", allparams);
+        auto result =
+            runAutomateScript(loggedIn, requestUri, login.uri, "quillgate login redirect", allparams);
         if (auto* failure = std::get_if<ScriptFailure>(&result))
             consoleLine("automate.lua login error: " + failure->message + "\n" + failure->traceback);
         saveState(loggedIn);
@@ -94,7 +95,8 @@ Response completeLogin(const Uri& requestUri, RefType loggedIn, const FetchResul
 
 Response nonSecureLoginPage() {
     return htmlResponse(
-        "Non-secure login rejected. Non-secure login sends your password in cleartext and is a really bad idea, "
+        "Non-secure login rejected. Non-secure login sends your password in cleartext and is a really bad "
+        "idea, "
         "especially for proxy connections. Enable javascript to use KoL's safer hash-based login system!",
         {});
 }
@@ -120,7 +122,8 @@ Response loginHandler(const Uri& requestUri, const RefType& ref, const FormParam
         return completeLogin(requestUri, loggedInRecord(ref, *cookie), login, allparams, tasks);
     } catch (const std::exception& e) {
         consoleLine(
-            "Error: Failed to read state. This can happen if you try to log in for the first time in a day while in "
+            "Error: Failed to read state. This can happen if you try to log in for the first time in a day "
+            "while in "
             "combat, in a choice adventure or in valhalla.");
         consoleLine("Login error: " + failureText(e));
         return redirectResponse(login.text, login.headers);

@@ -75,7 +75,8 @@ Response automationScriptPage(const OwnPageRequest& request) {
     if (!pwdCheck(ref, request.allparams)) return invalidPwd();
     if (getStateValue(ref.stateRef, "character", "run automation scripts") == "no")
         return htmlResponse(
-            "Automation is currently disabled (scripts are not allowed to download pages). Go to the quillgate "
+            "Automation is currently disabled (scripts are not allowed to download pages). Go to the "
+            "quillgate "
             "settings to change it.",
             {});
     const std::string tail = loggedForm(request.uri) + " [" + loggedForm(request.allparams) + "]";
@@ -86,7 +87,8 @@ Response automationScriptPage(const OwnPageRequest& request) {
     if (auto* failure = std::get_if<ScriptFailure>(&result)) {
         std::string message = "intercept.lua error: " + failure->message + "\n" + failure->traceback;
         consoleLine(message);
-        page = {addErrorMessageToPage(message, "{ Quillgate automation script. }"), uriFromString("/error"), {}};
+        page = {
+            addErrorMessageToPage(message, "{ Quillgate automation script. }"), uriFromString("/error"), {}};
     } else {
         auto& intercepted = std::get<InterceptedPage>(result);
         page = {std::move(intercepted.text), uriFromString(intercepted.uriText), {}};

@@ -23,7 +23,8 @@ StateHolder stateNow(const RefType& ref) { return ref.stateRef ? *ref.stateRef :
 
 }  // namespace
 
-PageOutcome processPage(const RefType& ref, const Uri& uri, const OptionalForm& params, PageLoadWorker& pageLoads) {
+PageOutcome processPage(const RefType& ref, const Uri& uri, const OptionalForm& params,
+                        PageLoadWorker& pageLoads) {
     log_debug_msg(ref, "process page: " + requestText(uri, params));
     auto statusBefore = ref.getApiStatusLoader(ref);
     LocalTime time = localTimeOf(utcNow());

@@ -23,7 +23,8 @@ struct PageTriple {
 // fetched (with the status and state before and after), and the state saved
 // when the script gave a text. A failing script gives the fetched page with a
 // red box and is printed as "Error processing page: "; a failing fetch passes on.
-PageOutcome processPage(const RefType& ref, const Uri& uri, const OptionalForm& params, PageLoadWorker& pageLoads);
+PageOutcome processPage(const RefType& ref, const Uri& uri, const OptionalForm& params,
+                        PageLoadWorker& pageLoads);
 
 // The record's fetchPageDirect: one fetch over the request's connection channel
 // with the connection's cookie, user agent and server address, nothing around it.

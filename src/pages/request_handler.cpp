@@ -21,14 +21,15 @@ Response proxyHandler(const Uri& requestUri, const OptionalForm& params, const R
     env.tasks->start("data file update error: ", [updateData](std::stop_token) { updateData(); });
     try {
         ref.getApiStatus(ref);
-        *ref.stateRef = logTimeInterval(ref, "loadstate: " + loggedForm(requestUri), [&] { return loadStoredState(ref); });
+        *ref.stateRef = logTimeInterval(ref, "loadstate: " + loggedForm(requestUri),
+                                        [&] { return loadStoredState(ref); });
     } catch (const std::exception& e) {
         consoleLine("loadstate exception: " + failureText(e));
     }
     const bool stateReadable = canReadState(ref);
     FormParams allparams = combinedParameters(requestUri, params);
-    log_debug_msg(ref, std::string("proxy handler: state{") + (stateReadable ? "True" : "False") + "}, allparams [" +
-                           loggedForm(allparams) + "]");
+    log_debug_msg(ref, std::string("proxy handler: state{") + (stateReadable ? "True" : "False") +
+                           "}, allparams [" + loggedForm(allparams) + "]");
     return dispatchRequest(requestUri, params, ref, allparams, stateReadable, *env.tasks);
 }
 
@@ -36,10 +37,12 @@ Response proxyHandler(const Uri& requestUri, const OptionalForm& params, const R
 
 RefType requestRecord(const RequestEnvironment& env, const OptionalForm& requestParams) {
     RefType ref;
-    ref.processPage = [pageLoads = env.pageLoads](const RefType& r, const Uri& uri, const OptionalForm& params) {
+    ref.processPage = [pageLoads = env.pageLoads](const RefType& r, const Uri& uri,
+                                                  const OptionalForm& params) {
         return processPage(r, uri, params, *pageLoads);
     };
-    ref.fetchPage = [requestParams, tasks = env.tasks](const RefType& r, const Uri& uri, const OptionalForm& params) {
+    ref.fetchPage = [requestParams, tasks = env.tasks](const RefType& r, const Uri& uri,
+                                                       const OptionalForm& params) {
         return fetchPageForRequest(r, uri, params, requestParams, *tasks);
     };
     ref.fetchPageDirect = fetchPageDirect;

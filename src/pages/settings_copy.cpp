@@ -37,11 +37,15 @@ using JsonWriter = rapidjson::Writer<rapidjson::StringBuffer>;
 // their own digits, leaving out the top-level members of the program's name
 // and adding the program's member before the object closes.
 class ActionBarCopier : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ActionBarCopier> {
-public:
+  public:
     ActionBarCopier(JsonWriter& writer, const JsonValue& settings) : writer_(writer), settings_(settings) {}
 
-    bool Null() { return scalar([&] { return writer_.Null(); }); }
-    bool Bool(bool b) { return scalar([&] { return writer_.Bool(b); }); }
+    bool Null() {
+        return scalar([&] { return writer_.Null(); });
+    }
+    bool Bool(bool b) {
+        return scalar([&] { return writer_.Bool(b); });
+    }
     bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
         return scalar([&] { return writer_.RawValue(text, length, rapidjson::kNumberType); });
     }
@@ -56,9 +60,15 @@ public:
         }
         return writer_.Key(text, length);
     }
-    bool StartObject() { return open([&] { return writer_.StartObject(); }); }
-    bool StartArray() { return open([&] { return writer_.StartArray(); }); }
-    bool EndArray(rapidjson::SizeType) { return close([&] { return writer_.EndArray(); }); }
+    bool StartObject() {
+        return open([&] { return writer_.StartObject(); });
+    }
+    bool StartArray() {
+        return open([&] { return writer_.StartArray(); });
+    }
+    bool EndArray(rapidjson::SizeType) {
+        return close([&] { return writer_.EndArray(); });
+    }
     bool EndObject(rapidjson::SizeType) {
         return close([&] {
             if (depth_ == 0) {
@@ -69,7 +79,7 @@ public:
         });
     }
 
-private:
+  private:
     template <class Write>
     bool scalar(Write write) {
         if (skipDepth_ > 0) return true;
@@ -110,32 +120,32 @@ private:
     bool skipNext_ = false;
 };
 
-JsonDocument actionBarObject(const RefType& ref, std::string& text) {
-    text = getPageRaw(ref, fetchAddress());
-    auto object = parseJson(text);
-    if (!object || !object->IsObject()) throw Failure("the action bar's answer is not a JSON object: " + printed(text));
-    return std::move(*object);
+[[noreturn]] void notAnObject(std::string_view text) {
+    throw Failure("the action bar's answer is not a JSON object: " + printed(text));
 }
+
+std::string actionBarText(const RefType& ref) { return getPageRaw(ref, fetchAddress()); }
 
 }  // namespace
 
 std::string actionBarWithSettings(std::string_view actionBarText, const JsonValue& settings) {
-    auto check = parseJson(actionBarText, JsonNumbers::asText);
-    if (!check || !check->IsObject())
-        throw Failure("the action bar's answer is not a JSON object: " + printed(actionBarText));
+    // The copy parses the whole text; it must begin as an object.
+    auto start = actionBarText.find_first_not_of(" \t\r\n");
+    if (start == std::string_view::npos || actionBarText[start] != '{') notAnObject(actionBarText);
     rapidjson::StringBuffer buffer;
     JsonWriter writer(buffer);
     ActionBarCopier copier(writer, settings);
     rapidjson::Reader reader;
     rapidjson::MemoryStream stream(actionBarText.data(), actionBarText.size());
     constexpr unsigned flags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
-    if (!reader.Parse<flags>(stream, copier)) throw Failure("the action bar's object could not be copied");
+    if (!reader.Parse<flags>(stream, copier)) notAnObject(actionBarText);
     return std::string(buffer.GetString(), buffer.GetSize());
 }
 
 std::string storeSettingsOnServer(const RefType& ref) {
-    std::string text;
-    actionBarObject(ref, text);
+    std::string text = actionBarText(ref);
+    auto object = parseJson(text, JsonNumbers::asText);
+    if (!object || !object->IsObject()) notAnObject(text);
     BigInt turnsplayed = getCharpaneInfo(ref).turnsplayed.get();
     JsonDocument settings = makeServerSettings(ref.stateRef, turnsplayed);
     std::string bar = actionBarWithSettings(text, settings);
@@ -145,9 +155,10 @@ std::string storeSettingsOnServer(const RefType& ref) {
 }
 
 std::optional<std::string> loadSettingsFromServer(const RefType& ref) {
-    std::string text;
-    JsonDocument object = actionBarObject(ref, text);
-    const JsonValue* stored = jsonMember(object, memberName);
+    std::string text = actionBarText(ref);
+    auto object = parseJson(text);
+    if (!object || !object->IsObject()) notAnObject(text);
+    const JsonValue* stored = jsonMember(*object, memberName);
     if (!stored) return std::nullopt;
     BigInt turnsplayed = getCharpaneInfo(ref).turnsplayed.get();
     std::vector<std::string> restored = loadServerSettings(ref.stateRef, *stored, turnsplayed);

@@ -36,7 +36,8 @@ std::string displayText(const std::exception_ptr& failure) {
 void serve(const ConnectionContext& context, TcpStream& stream, const std::function<void()>& requestRead,
            CloseOnFailure& closer) {
     const RefType& log = context.serverLog;
-    ReadResult<Request> read = logTimeInterval(log, "reading from browser", [&] { return receiveHTTP(stream); });
+    ReadResult<Request> read =
+        logTimeInterval(log, "reading from browser", [&] { return receiveHTTP(stream); });
     requestRead();
     if (auto* failure = std::get_if<ReadFailure>(&read)) {
         consoleLine("recverror " + printReadFailure(*failure));
@@ -51,21 +52,24 @@ void serve(const ConnectionContext& context, TcpStream& stream, const std::funct
 
     auto chooser = lookupSessionCharacter(uri, params, cookie, context.sessionsDb);
     // The typed login name only chooses the server; the session is the one its row names.
-    auto characterName = isLoginPost(uri, params) ? storedSessionCharacter(cookie, context.sessionsDb) : chooser;
-    std::string server = logTimeInterval(
-        log, "selecting server", [&] { return selectServer(uri, params, cookie, chooser, context.sessionsDb); });
+    auto characterName =
+        isLoginPost(uri, params) ? storedSessionCharacter(cookie, context.sessionsDb) : chooser;
+    std::string server = logTimeInterval(log, "selecting server", [&] {
+        return selectServer(uri, params, cookie, chooser, context.sessionsDb);
+    });
     ServerSessionType session = logTimeInterval(log, "session setup", [&] {
         return setUpSession(context.sessionMap, cookie, server, context.queues, context.channelSettings);
     });
 
     const bool chat = isChatRequest(uri);
-    RequestEnvironment env{
-        ConnectionType{cookie, forwardedUserAgent(request.headers), Uri::parseAbsolute(server).value_or(Uri{}),
-                       chat ? session.chatChannel : session.mainChannel, characterName,
-                       recordSession(context.sessionsDb)},
-        session.sessionData, context.logChannel, context.pageLoads, context.tasks};
+    RequestEnvironment env{ConnectionType{cookie, forwardedUserAgent(request.headers),
+                                          Uri::parseAbsolute(server).value_or(Uri{}),
+                                          chat ? session.chatChannel : session.mainChannel, characterName,
+                                          recordSession(context.sessionsDb)},
+                           session.sessionData, context.logChannel, context.pageLoads, context.tasks};
     auto reply = std::make_shared<ReplySlot>();
-    (chat ? context.chatWorker : context.pageWorker).submit(RequestItem{uri, std::move(params), std::move(env), reply});
+    (chat ? context.chatWorker : context.pageWorker)
+        .submit(RequestItem{uri, std::move(params), std::move(env), reply});
 
     std::shared_ptr<Response> answer;
     std::exception_ptr failure;
@@ -85,9 +89,11 @@ void serve(const ConnectionContext& context, TcpStream& stream, const std::funct
 
 }  // namespace
 
-void handleconnection(const ConnectionContext& context, TcpStream& stream, const std::function<void()>& requestRead) {
+void handleconnection(const ConnectionContext& context, TcpStream& stream,
+                      const std::function<void()>& requestRead) {
     CloseOnFailure closer{stream};
-    logTimeInterval(context.serverLog, "handleconnection", [&] { serve(context, stream, requestRead, closer); });
+    logTimeInterval(context.serverLog, "handleconnection",
+                    [&] { serve(context, stream, requestRead, closer); });
 }
 
 Uri requestUriOf(const Uri& target) {

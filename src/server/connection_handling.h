@@ -35,8 +35,8 @@ struct ConnectionContext {
 // Reads, queues, waits and answers; requestRead is called once the request is
 // read. A read failure is printed as "recverror " and answered with nothing;
 // other failures before the answer leave the function after the close.
-void handleconnection(const ConnectionContext& context, TcpStream& stream,
-                      const std::function<void()>& requestRead = [] {});
+void handleconnection(
+    const ConnectionContext& context, TcpStream& stream, const std::function<void()>& requestRead = [] {});
 
 // The request URI as taken from the request's target: any run of leading
 // slashes becomes one. A text that is not a URI reference is a Failure.

@@ -38,7 +38,9 @@ struct ConnectionThreads::Shared {
 
 ConnectionThreads::ConnectionThreads() : shared_(std::make_shared<Shared>()) {}
 
-ConnectionThreads::~ConnectionThreads() { finish(std::chrono::steady_clock::now() + std::chrono::seconds(5)); }
+ConnectionThreads::~ConnectionThreads() {
+    finish(std::chrono::steady_clock::now() + std::chrono::seconds(5));
+}
 
 void ConnectionThreads::start(TcpStream stream, ConnectionWork work) {
     std::lock_guard lock(shared_->mutex);

@@ -15,7 +15,7 @@ namespace qg {
 using ConnectionWork = std::function<void(TcpStream& stream, const std::function<void()>& requestRead)>;
 
 class ConnectionThreads {
-public:
+  public:
     ConnectionThreads();
     // Finishes with a limit of five seconds from now, unless finish() ran already.
     ~ConnectionThreads();
@@ -34,7 +34,7 @@ public:
 
     std::size_t running() const;
 
-private:
+  private:
     struct Shared;
     std::shared_ptr<Shared> shared_;
 };

@@ -63,8 +63,8 @@ struct ServerCore {
           sessionsDb(openSessionsDatabase()),
           pageWorker(pageServing(pageHandler, serverLog)),
           chatWorker(chatServing(chatHandler)),
-          context{*sessionsDb, sessionMap, pageWorker,         chatWorker, logChannel, writers.queues(),
-                  serverLog,   pageLoads,  tasks,              channelSettings} {}
+          context{*sessionsDb,      sessionMap, pageWorker, chatWorker, logChannel,
+                  writers.queues(), serverLog,  pageLoads,  tasks,      channelSettings} {}
 
     static RefType logRecord(LogChannel channel) {
         RefType ref;
@@ -124,7 +124,8 @@ void serveConnection(ServerCore& core, TcpStream& stream, const std::function<vo
 
 // The next connection; nothing once the listener is closed. An accept that
 // failed in passing is reported and tried again after the pause.
-std::optional<TcpStream> acceptNext(TcpListener& listener, StopSignal& stop, std::chrono::milliseconds pause) {
+std::optional<TcpStream> acceptNext(TcpListener& listener, StopSignal& stop,
+                                    std::chrono::milliseconds pause) {
     for (;;) {
         try {
             return listener.accept();
@@ -205,9 +206,10 @@ void runProxyServer(RequestHandler pageHandler, RequestHandler chatHandler, Serv
     try {
         ServerCore* shared = core.get();
         while (auto stream = acceptNext(listener, *stop, options.acceptPause))
-            core->connections.start(std::move(*stream), [shared](TcpStream& s, const std::function<void()>& read) {
-                serveConnection(*shared, s, read);
-            });
+            core->connections.start(std::move(*stream),
+                                    [shared](TcpStream& s, const std::function<void()>& read) {
+                                        serveConnection(*shared, s, read);
+                                    });
     } catch (...) {
         failure = std::current_exception();
     }

@@ -23,7 +23,7 @@ namespace qg {
 // How the server ended when the console interrupted it (Ctrl+C, SIGTERM, the
 // console being closed).
 class Interrupted : public Failure {
-public:
+  public:
     Interrupted() : Failure("interrupted") {}
 };
 
@@ -37,7 +37,7 @@ struct ServerOptions {
     // The port, asked for when the listener is opened (0 takes a free one).
     std::function<std::uint16_t()> port = [] { return defaultPort; };
     // The start-up task: the data-file update, and the browser on the port listened on.
-    std::function<void()> startupUpdate;  // the real data-file update when empty
+    std::function<void()> startupUpdate;             // the real data-file update when empty
     std::function<void(std::uint16_t)> openBrowser;  // the platform's when empty
     // How the server learns of an interruption; the platform's when empty.
     std::function<void(std::function<void()>)> onInterrupt;
@@ -52,7 +52,8 @@ struct ServerOptions {
 };
 
 // Serves until the end; leaves by raising Interrupted or the failure that ended it.
-[[noreturn]] void runProxyServer(RequestHandler pageHandler, RequestHandler chatHandler, ServerOptions options = {});
+[[noreturn]] void runProxyServer(RequestHandler pageHandler, RequestHandler chatHandler,
+                                 ServerOptions options = {});
 
 // The answer while the data files are loading.
 Response loadingAnswer();

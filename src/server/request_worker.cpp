@@ -96,7 +96,9 @@ ServeFn pageServing(RequestHandler handler, RefType serverLog) {
 }
 
 ServeFn chatServing(RequestHandler handler) {
-    return [handler = std::move(handler)](const RequestItem& item) { return handler(item.uri, item.params, item.env); };
+    return [handler = std::move(handler)](const RequestItem& item) {
+        return handler(item.uri, item.params, item.env);
+    };
 }
 
 }  // namespace qg

@@ -25,7 +25,7 @@ struct RequestItem {
 using ServeFn = std::function<Response(const RequestItem&)>;
 
 class RequestWorker {
-public:
+  public:
     explicit RequestWorker(ServeFn serve);
     // Finishes with a limit of five seconds from now, unless finish() ran already.
     ~RequestWorker();
@@ -43,7 +43,7 @@ public:
     // has passed; a thread still busy then is left to end with the process.
     bool finish(std::chrono::steady_clock::time_point deadline);
 
-private:
+  private:
     struct Shared;
     std::shared_ptr<Shared> shared_;
     std::thread thread_;

@@ -29,21 +29,24 @@ bool isDevelopmentCharacter(std::string_view name) {
     return false;
 }
 
-std::optional<std::string> storedSessionCharacter(const std::optional<std::string>& cookie, Database& sessions) {
+std::optional<std::string> storedSessionCharacter(const std::optional<std::string>& cookie,
+                                                  Database& sessions) {
     auto sessionId = sessionIdFromCookie(cookie);
     if (!sessionId) return std::nullopt;
     return storedCharacterName(sessions, *sessionId);
 }
 
 std::optional<std::string> lookupSessionCharacter(const Uri& requestUri, const OptionalForm& params,
-                                                  const std::optional<std::string>& cookie, Database& sessions) {
+                                                  const std::optional<std::string>& cookie,
+                                                  Database& sessions) {
     if (!isLoginPost(requestUri, params)) return storedSessionCharacter(cookie, sessions);
     for (const auto& [name, value] : *params)
         if (name == "loginname") return value;
     return std::nullopt;
 }
 
-std::string selectServer(const Uri& requestUri, const OptionalForm& params, const std::optional<std::string>& cookie,
+std::string selectServer(const Uri& requestUri, const OptionalForm& params,
+                         const std::optional<std::string>& cookie,
                          const std::optional<std::string>& characterName, Database& sessions) {
     if (auto server = getEnvironmentSetting("QUILLGATE_SERVER")) return *server;
     if (!isLoginPost(requestUri, params)) {

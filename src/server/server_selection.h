@@ -24,15 +24,18 @@ bool isLoginPost(const Uri& requestUri, const OptionalForm& params);
 bool isDevelopmentCharacter(std::string_view name);
 
 // The name in the session's row (absent without a session id or a row).
-std::optional<std::string> storedSessionCharacter(const std::optional<std::string>& cookie, Database& sessions);
+std::optional<std::string> storedSessionCharacter(const std::optional<std::string>& cookie,
+                                                  Database& sessions);
 
 // The character that chooses the server: a login post's first "loginname",
 // else the session's stored name.
 std::optional<std::string> lookupSessionCharacter(const Uri& requestUri, const OptionalForm& params,
-                                                  const std::optional<std::string>& cookie, Database& sessions);
+                                                  const std::optional<std::string>& cookie,
+                                                  Database& sessions);
 
 // The game server's address text; never checked here.
-std::string selectServer(const Uri& requestUri, const OptionalForm& params, const std::optional<std::string>& cookie,
+std::string selectServer(const Uri& requestUri, const OptionalForm& params,
+                         const std::optional<std::string>& cookie,
                          const std::optional<std::string>& characterName, Database& sessions);
 
 }  // namespace qg

@@ -5,7 +5,8 @@
 namespace qg {
 namespace {
 
-std::optional<std::string> singleValue(Database& sessions, std::string_view sql, const std::string& sessionId) {
+std::optional<std::string> singleValue(Database& sessions, std::string_view sql,
+                                       const std::string& sessionId) {
     auto rows = dbQuery(sessions, sql, {sessionId});
     if (rows.size() != 1 || rows.front().empty()) return std::nullopt;
     return rows.front().front();
@@ -14,7 +15,8 @@ std::optional<std::string> singleValue(Database& sessions, std::string_view sql,
 }  // namespace
 
 std::optional<std::string> storedCharacterName(Database& sessions, const std::string& sessionId) {
-    return singleValue(sessions, "SELECT charactername, ascension FROM sessions WHERE sessionid = ?;", sessionId);
+    return singleValue(sessions, "SELECT charactername, ascension FROM sessions WHERE sessionid = ?;",
+                       sessionId);
 }
 
 std::optional<std::string> storedServerAddress(Database& sessions, const std::string& sessionId) {

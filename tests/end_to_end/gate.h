@@ -6,7 +6,7 @@
 namespace qg::test {
 
 class Gate {
-public:
+  public:
     ~Gate() { open(); }
     void open() {
         {
@@ -20,7 +20,7 @@ public:
         opened_.wait(lock, [&] { return open_; });
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable opened_;
     bool open_ = false;

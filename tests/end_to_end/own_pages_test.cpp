@@ -9,7 +9,7 @@ const std::string bobCookie = "PHPSESSID=standinbob";
 const std::string bobPwd = "0123456789abcdef";
 
 class OwnPages : public ProxyTest {
-protected:
+  protected:
     OwnPages() : kingdom(game) {}
 
     void logInAsBob() {
@@ -29,7 +29,8 @@ TEST_F(OwnPages, TheSettingsCopyIsStoredAndLoadedOnlyWithTheFormPassword) {
         EXPECT_EQ(bob("/custom-load-settings" + query).body, "Invalid pwd field") << query;
     }
     EXPECT_EQ(kingdom.actionBar("Bob"), "{}");
-    EXPECT_EQ(bob("/custom-load-settings?pwd=" + bobPwd).body, "Error: No quillgate settings stored on server.");
+    EXPECT_EQ(bob("/custom-load-settings?pwd=" + bobPwd).body,
+              "Error: No quillgate settings stored on server.");
 
     std::string stored = bob("/custom-store-settings?pwd=" + bobPwd).body;
     EXPECT_EQ(stored, "Stored " + std::to_string(kingdom.actionBar("Bob").size()) + " bytes.");
@@ -40,7 +41,8 @@ TEST_F(OwnPages, TheSettingsCopyIsStoredAndLoadedOnlyWithTheFormPassword) {
 
 TEST_F(OwnPages, TheSettingsPageSetsAndRemovesOneStateEntry) {
     logInAsBob();
-    const std::string page = "/custom-settings?pwd=" + bobPwd + "&action=set+state&stateset=character&name=colour";
+    const std::string page =
+        "/custom-settings?pwd=" + bobPwd + "&action=set+state&stateset=character&name=colour";
     BrowserAnswer drawn = bob(page + "&value=teal");
     EXPECT_EQ(drawn.status, 200);
     EXPECT_EQ(drawn.body, "Empty page.");
@@ -54,7 +56,8 @@ TEST_F(OwnPages, WithoutAReadableStateAnOwnPageIsForwardedLikeAnyPage) {
     startProxy();
     BrowserAnswer answer = get("/custom-settings?pwd=x");
     EXPECT_NE(answer.body.find("Not found: /custom-settings"), std::string::npos) << answer.body;
-    EXPECT_TRUE(program->waitForConsole("Error: Can't read state! Don't log in for the first time in a day")) << console();
+    EXPECT_TRUE(program->waitForConsole("Error: Can't read state! Don't log in for the first time in a day"))
+        << console();
 }
 
 TEST_F(OwnPages, TheLogViewerListsTheLogsAndShowsOne) {
@@ -75,10 +78,12 @@ TEST_F(OwnPages, TheAutomationPageRunsTheInterceptScriptUnlessAutomationIsOff) {
     EXPECT_EQ(bob("/quillgate-automation-script?pwd=" + bobPwd).body, "/town.php: intercepted GET");
     EXPECT_EQ(post("/quillgate-automation-script", "pwd=" + bobPwd, {{"Cookie", bobCookie}}).body,
               "/town.php: intercepted POST");
-    bob("/custom-settings?pwd=" + bobPwd + "&action=set+state&stateset=character&name=run+automation+scripts&value=no");
-    EXPECT_EQ(bob("/quillgate-automation-script?pwd=" + bobPwd).body,
-              "Automation is currently disabled (scripts are not allowed to download pages). Go to the quillgate "
-              "settings to change it.");
+    bob("/custom-settings?pwd=" + bobPwd +
+        "&action=set+state&stateset=character&name=run+automation+scripts&value=no");
+    EXPECT_EQ(
+        bob("/quillgate-automation-script?pwd=" + bobPwd).body,
+        "Automation is currently disabled (scripts are not allowed to download pages). Go to the quillgate "
+        "settings to change it.");
 }
 
 TEST_F(OwnPages, AFightPageWithoutStateIsShownWithARedBoxInPlaceOfItsPrinting) {
@@ -87,8 +92,9 @@ TEST_F(OwnPages, AFightPageWithoutStateIsShownWithARedBoxInPlaceOfItsPrinting) {
     writeScript("printer.lua", "return 'printed: ' .. text\n");
     startProxy();
     BrowserAnswer fight = get("/adventure.php");
-    EXPECT_EQ(fight.body, "<pre style=\"color: red\">Error: quillgate can't read state!</pre>"
-                          "<html><body>A monster!</body></html>");
+    EXPECT_EQ(fight.body,
+              "<pre style=\"color: red\">Error: quillgate can't read state!</pre>"
+              "<html><body>A monster!</body></html>");
     EXPECT_EQ(get("/town.php").body.rfind("printed: ", 0), 0u);
 }
 
@@ -97,7 +103,8 @@ TEST_F(OwnPages, AFailingPrinterScriptLeavesTheProcessedPageWithItsBox) {
     startProxy();
     BrowserAnswer answer = get("/town.php");
     EXPECT_EQ(answer.status, 200);
-    EXPECT_NE(answer.body.find(">printer.lua error: error running code (scripts/printer.lua):\n"), std::string::npos)
+    EXPECT_NE(answer.body.find(">printer.lua error: error running code (scripts/printer.lua):\n"),
+              std::string::npos)
         << answer.body;
     EXPECT_NE(answer.body.find("no ink"), std::string::npos);
     EXPECT_NE(answer.body.find("The town square is quiet."), std::string::npos);
@@ -109,18 +116,21 @@ TEST_F(OwnPages, TheAutomationRoadShowsItsScriptsFailuresInThePage) {
     logInAsBob();
     writeScript("intercept.lua", "return 'only one'\n");
     std::string failed = bob("/town.php").body;
-    EXPECT_TRUE(failed.starts_with("/error: <pre style=\"color: red\">intercept.lua error: Lua intercept call error, "
-                                   "return values = [Just \"only one\"]\n</pre>{No page loaded.}"))
+    EXPECT_TRUE(
+        failed.starts_with("/error: <pre style=\"color: red\">intercept.lua error: Lua intercept call error, "
+                           "return values = [Just \"only one\"]\n</pre>{No page loaded.}"))
         << failed;
 
     writeScript("intercept.lua", "return 'the page', '/fight.php'\n");
     writeScript("automate.lua", "error('no plan')\n");
     std::string automated = bob("/town.php").body;
-    EXPECT_TRUE(automated.starts_with("/fight.php: <pre style=\"color: red\">automate.lua error: ")) << automated;
+    EXPECT_TRUE(automated.starts_with("/fight.php: <pre style=\"color: red\">automate.lua error: "))
+        << automated;
     EXPECT_TRUE(automated.ends_with("the page")) << automated;
     EXPECT_TRUE(program->waitForConsole("automate.lua error: ")) << console();
 
-    bob("/custom-settings?pwd=" + bobPwd + "&action=set+state&stateset=character&name=run+automation+scripts&value=no");
+    bob("/custom-settings?pwd=" + bobPwd +
+        "&action=set+state&stateset=character&name=run+automation+scripts&value=no");
     BrowserAnswer plain = bob("/town.php");
     EXPECT_NE(plain.body.find("/town.php: <html>"), std::string::npos) << plain.body;
     EXPECT_EQ(plain.headers.size(), 3u);  // the page action's content type, then the answer's own two
@@ -131,7 +141,8 @@ TEST_F(OwnPages, AChatScriptThatFailsLeavesTheGamesTextAndOnlyTheMessagesPollRun
     startProxy();
     BrowserAnswer poll = get("/newchatmessages.php?lasttime=0");
     EXPECT_EQ(poll.body, "{\"msgs\":[],\"last\":\"1\"}");
-    EXPECT_TRUE(program->waitForConsole("chat error: Lua chat call error, return values = []\n")) << console();
+    EXPECT_TRUE(program->waitForConsole("chat error: Lua chat call error, return values = []\n"))
+        << console();
     writeScript("chat.lua", "return 'rewritten'\n");
     EXPECT_EQ(get("/newchatmessages.php").body, "rewritten");
     EXPECT_EQ(get("/submitnewchat.php?graf=hi").body, "{\"output\":\"\"}");

@@ -12,7 +12,7 @@ namespace qg::test {
 namespace {
 
 class PageRoad : public ProxyTest {
-protected:
+  protected:
     PageRoad() : kingdom(game) {}
     StandInKingdom kingdom;
 };
@@ -39,7 +39,8 @@ TEST_F(PageRoad, ABrokenPageScriptShowsItsFailureInARedBoxOnTheUsablePage) {
     startProxy();
     BrowserAnswer answer = get("/town.php");
     EXPECT_EQ(answer.status, 200);
-    EXPECT_NE(answer.body.find("<pre style=\"color: red\">process-page.lua error: "), std::string::npos) << answer.body;
+    EXPECT_NE(answer.body.find("<pre style=\"color: red\">process-page.lua error: "), std::string::npos)
+        << answer.body;
     EXPECT_NE(answer.body.find("The town square is quiet."), std::string::npos) << answer.body;
     EXPECT_NE(answer.body.find("<a href=\"main.php\">back</a>"), std::string::npos) << answer.body;
     EXPECT_TRUE(program->waitForConsole("Error processing page: "));

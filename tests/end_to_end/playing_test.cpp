@@ -18,7 +18,7 @@ const std::string bobCookie = "PHPSESSID=standinbob";
 const std::string aliceCookie = "PHPSESSID=standinalice";
 
 class Playing : public ProxyTest {
-protected:
+  protected:
     Playing() : kingdom(game) {}
 
     BrowserAnswer logIn(const std::string& name, const Headers& headers = {}) {
@@ -45,7 +45,8 @@ TEST_F(Playing, ALoginSendsTheBrowserToTheGameWithTheNewCookie) {
                      {"Cache-Control", "no-cache"}};
     EXPECT_EQ(answer.headers, expected);
     EXPECT_TRUE(program->waitForConsole("Logging in as Bob (ascension 12)\n")) << console();
-    auto rows = query("state/sessions.sqlite3", "SELECT sessionid, serverurl, charactername, ascension FROM sessions;");
+    auto rows = query("state/sessions.sqlite3",
+                      "SELECT sessionid, serverurl, charactername, ascension FROM sessions;");
     EXPECT_EQ(rows, (std::vector<SqlRow>{{md5Hex("standinbob"), game.address(), "Bob", "12"}}));
     EXPECT_EQ(console().find("a1b2c3"), std::string::npos);
 }
@@ -121,7 +122,8 @@ TEST_F(Playing, ALogoutStoresTheSettingsCopyAndKeepsTheActionBarsOtherMembers) {
     EXPECT_TRUE(stored.starts_with("{\"a\":12345678901234567890123,\"b\":[1.50,\"x\"],\"quillgate state\":{"))
         << stored;
     EXPECT_NE(stored.find("\"character\":{"), std::string::npos) << stored;
-    EXPECT_TRUE(program->waitForConsole("stored settings on server (" + std::to_string(stored.size()) + " bytes.)"))
+    EXPECT_TRUE(
+        program->waitForConsole("stored settings on server (" + std::to_string(stored.size()) + " bytes.)"))
         << console();
 }
 
@@ -141,7 +143,9 @@ TEST_F(Playing, AStopLetsThePendingPageLogsDatabaseRowsAndLogLinesFinish) {
     startProxy();
     ASSERT_EQ(logIn("Bob").status, 302);
 
-    auto inventory = std::async(std::launch::async, [&] { return get("/inventory.php", {{"Cookie", bobCookie}}); });
+    auto inventory = std::async(std::launch::async, [&] {
+        return get("/inventory.php", {{"Cookie", bobCookie}});
+    });
     if (inventory.wait_for(20s) != std::future_status::ready) {
         gate.open();
         FAIL() << "the page waited for its log\n" << console();
@@ -151,7 +155,8 @@ TEST_F(Playing, AStopLetsThePendingPageLogsDatabaseRowsAndLogLinesFinish) {
     gate.open();
     EXPECT_EQ(program->waitForExit(), 130);
 
-    EXPECT_NE(readFileBytes(path("logs/detailed/Bob-12-detailed.txt")).find("A pocket of lint."), std::string::npos)
+    EXPECT_NE(readFileBytes(path("logs/detailed/Bob-12-detailed.txt")).find("A pocket of lint."),
+              std::string::npos)
         << console();
     auto rows = query("logs/raw/Bob-12.ascension-log.sqlite3",
                       "SELECT requestedurl FROM pageloads WHERE pagetext LIKE '%pocket of lint%';");

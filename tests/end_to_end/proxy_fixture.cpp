@@ -31,7 +31,8 @@ BrowserAnswer parseAnswer(const std::string& bytes) {
         std::size_t end = head.find("\r\n", start);
         std::string line = head.substr(start, end - start);
         std::size_t colon = line.find(": ");
-        if (colon != std::string::npos) answer.headers.emplace_back(line.substr(0, colon), line.substr(colon + 2));
+        if (colon != std::string::npos)
+            answer.headers.emplace_back(line.substr(0, colon), line.substr(colon + 2));
         start = end + 2;
     }
     return answer;
@@ -71,7 +72,8 @@ std::map<std::string, std::optional<std::string>> ProxyTest::baseSettings() cons
             {"PATH", folder / "bin" + ":" + (path ? path : "/usr/bin:/bin")}};
 }
 
-void ProxyTest::startProxy(std::map<std::string, std::optional<std::string>> settings, bool waitUntilServing) {
+void ProxyTest::startProxy(std::map<std::string, std::optional<std::string>> settings,
+                           bool waitUntilServing) {
     auto all = baseSettings();
     for (auto& [name, value] : settings) all[name] = std::move(value);
     program = std::make_unique<RunningProgram>(folder.path(), all);
@@ -89,8 +91,9 @@ BrowserAnswer ProxyTest::get(const std::string& target, const Headers& headers) 
 BrowserAnswer ProxyTest::post(const std::string& target, const std::string& body, const Headers& headers) {
     std::string request = "POST " + target + " HTTP/1.1\r\nHost: localhost\r\n";
     for (const auto& [name, value] : headers) request += name + ": " + value + "\r\n";
-    request += "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(body.size()) +
-               "\r\n\r\n" + body;
+    request +=
+        "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(body.size()) +
+        "\r\n\r\n" + body;
     return parseAnswer(roundTrip(port, request));
 }
 

@@ -36,7 +36,7 @@ BrowserAnswer parseAnswer(const std::string& bytes);
 std::uint16_t freePort();
 
 class ProxyTest : public ::testing::Test {
-protected:
+  protected:
     ProxyTest();
     // Interrupts a program still running and checks that it ended as it should,
     // and that no sanitizer of a checked build found a fault in it.
@@ -44,7 +44,8 @@ protected:
 
     // Starts the program with QUILLGATE_SERVER at the stand-in and the given
     // further settings, and waits until it serves (unless told not to).
-    void startProxy(std::map<std::string, std::optional<std::string>> settings = {}, bool waitUntilServing = true);
+    void startProxy(std::map<std::string, std::optional<std::string>> settings = {},
+                    bool waitUntilServing = true);
     // The settings that startProxy gives on its own.
     std::map<std::string, std::optional<std::string>> baseSettings() const;
 

@@ -21,10 +21,11 @@ namespace qg::test {
 using namespace std::chrono_literals;
 
 class RunningProgram {
-public:
+  public:
     // The environment is the test's own with every QUILLGATE_ variable removed,
     // then the given settings (a setting given as nothing stays unset).
-    RunningProgram(const std::string& folder, const std::map<std::string, std::optional<std::string>>& settings);
+    RunningProgram(const std::string& folder,
+                   const std::map<std::string, std::optional<std::string>>& settings);
     ~RunningProgram();
     RunningProgram(const RunningProgram&) = delete;
     RunningProgram& operator=(const RunningProgram&) = delete;
@@ -41,7 +42,7 @@ public:
 
     pid_t pid() const { return pid_; }
 
-private:
+  private:
     void collect(int fd);
 
     pid_t pid_ = -1;

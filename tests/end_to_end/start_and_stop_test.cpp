@@ -71,7 +71,8 @@ TEST_F(StartAndStop, AnswersLoadingUntilTheStartUpDataUpdateIsDone) {
     std::condition_variable opened;
     bool open = false;
     serveStandInDataFiles(game);
-    Reply mirrored = answer(200, {{"Content-Type", "text/plain"}}, std::string(standInDataFiles().front().text));
+    Reply mirrored =
+        answer(200, {{"Content-Type", "text/plain"}}, std::string(standInDataFiles().front().text));
     game.on("/data-mirror/" + std::string(standInDataFiles().front().name), [&](const SeenRequest&) {
         std::unique_lock lock(mutex);
         opened.wait(lock, [&] { return open; });

@@ -16,7 +16,7 @@ namespace {
 // A session whose game answers the API with the count of status requests so
 // far, and every other page with its path.
 class StatusSession : public ::testing::Test {
-protected:
+  protected:
     StatusSession() {
         ref.fetchPageDirect = [this](const RefType&, const Uri& uri, const OptionalForm&) {
             if (uri.path != "/api.php") return FetchResult{uri.path, uri, {}};

@@ -25,8 +25,8 @@ TEST(ActionBarWithSettings, PutsTheProgramsMemberLastAndSendsTheOthersBackAsThey
          "{\"a\":[]," + ours + "}"},
         {"numbers keep their digits", "{\"big\":12345678901234567890123,\"f\":[1.50,-0.0,2E-3]}",
          "{\"big\":12345678901234567890123,\"f\":[1.50,-0.0,2E-3]," + ours + "}"},
-        {"the name deeper down is another member's",
-         "{\"a\":{\"quillgate state\":true,\"b\":null}}", "{\"a\":{\"quillgate state\":true,\"b\":null}," + ours + "}"},
+        {"the name deeper down is another member's", "{\"a\":{\"quillgate state\":true,\"b\":null}}",
+         "{\"a\":{\"quillgate state\":true,\"b\":null}," + ours + "}"},
         {"text with escapes and other bytes", "{\"t\":\"a\\\"b\\n\\u00e9\xff\"}",
          "{\"t\":\"a\\\"b\\n\xc3\xa9\xff\"," + ours + "}"},
     };

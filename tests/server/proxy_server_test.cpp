@@ -19,7 +19,7 @@ namespace {
 using namespace std::chrono_literals;
 
 class Latch {
-public:
+  public:
     void open() {
         {
             std::lock_guard lock(mutex_);
@@ -32,7 +32,7 @@ public:
         changed_.wait(lock, [&] { return open_; });
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable changed_;
     bool open_ = false;
@@ -53,13 +53,14 @@ std::string get(std::uint16_t port, const std::string& target) {
 }
 
 RequestHandler answering(std::string text) {
-    return [text](const Uri&, const OptionalForm&, const RequestEnvironment&) { return okResponse(text, {}); };
+    return
+        [text](const Uri&, const OptionalForm&, const RequestEnvironment&) { return okResponse(text, {}); };
 }
 
 // The server on a thread of its own, with the test's handlers, its data
 // folder and text logs in a scratch folder, and its game the stand-in.
 class ServerRun : public ::testing::Test {
-protected:
+  protected:
     ServerRun()
         : directory("QUILLGATE_DIRECTORY", folder.path()),
           server("QUILLGATE_SERVER", game.address()),
@@ -212,8 +213,9 @@ TEST_F(ServerRun, ARequestThatCannotBeReadIsReportedAndAnsweredWithNothing) {
     TcpStream silent = connectTcp("127.0.0.1", port);
     silent.closeGracefully(20s);  // ends once the proxy has closed its side
     std::string shown = console.text();
-    EXPECT_NE(shown.find("recverror ErrorParse \"parseRequestHead Request command line parse failure: BROKEN\""),
-              std::string::npos)
+    EXPECT_NE(
+        shown.find("recverror ErrorParse \"parseRequestHead Request command line parse failure: BROKEN\""),
+        std::string::npos)
         << shown;
     EXPECT_NE(shown.find("recverror ErrorClosed"), std::string::npos) << shown;
 }

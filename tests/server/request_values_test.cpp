@@ -41,7 +41,8 @@ TEST(RequestValues, TheUserAgentNamesTheProgramThePlatformAndTheBrowser) {
 TEST(RequestValues, OnlyTheThreeChatPathsGoToTheChatWorker) {
     for (const char* path : {"/favicon.ico", "/newchatmessages.php", "/submitnewchat.php"})
         EXPECT_TRUE(isChatRequest(uriFromString(std::string(path) + "?lasttime=0"))) << path;
-    for (const char* path : {"/newchatmessages.php/", "/FAVICON.ICO", "/main.php", "/chat/newchatmessages.php"})
+    for (const char* path :
+         {"/newchatmessages.php/", "/FAVICON.ICO", "/main.php", "/chat/newchatmessages.php"})
         EXPECT_FALSE(isChatRequest(uriFromString(path))) << path;
 }
 
@@ -49,7 +50,8 @@ TEST(RequestValues, AFailureIsAnsweredAsPlainTextWithStatus500) {
     Response answer = failureAnswer(std::make_exception_ptr(UserError("no luck")));
     EXPECT_EQ(answer.status, 500);
     EXPECT_EQ(answer.reason, "");
-    EXPECT_EQ(answer.headers, (Headers{{"Content-Type", "text/plain; charset=UTF-8"}, {"Cache-Control", "no-cache"}}));
+    EXPECT_EQ(answer.headers,
+              (Headers{{"Content-Type", "text/plain; charset=UTF-8"}, {"Cache-Control", "no-cache"}}));
     EXPECT_EQ(answer.body, "Error:\n\nuser error (no luck)");
 }
 

@@ -10,13 +10,15 @@ namespace qg {
 namespace {
 
 class ServerSelection : public ::testing::Test {
-protected:
-    ServerSelection() : directory("QUILLGATE_DIRECTORY", folder.path()), server("QUILLGATE_SERVER", std::nullopt) {
+  protected:
+    ServerSelection()
+        : directory("QUILLGATE_DIRECTORY", folder.path()), server("QUILLGATE_SERVER", std::nullopt) {
         db = Database::open(folder / "sessions.sqlite3");
         dbQuery(*db, createSessionsTableSql, {});
     }
 
-    std::string select(const std::string& target, const OptionalForm& params, const std::optional<std::string>& cookie) {
+    std::string select(const std::string& target, const OptionalForm& params,
+                       const std::optional<std::string>& cookie) {
         Uri uri = uriFromString(target);
         return selectServer(uri, params, cookie, lookupSessionCharacter(uri, params, cookie, *db), *db);
     }
@@ -35,16 +37,18 @@ TEST_F(ServerSelection, ALoginPostGoesToTheDevelopmentServerForTheDevelopmentNam
         const char* loginName;
         const std::string& server;
     };
-    const Case cases[] = {{"ambrel7", development}, {"AMBREL10", development}, {"Ambrel1", development},
-                          {"Ambrel11", main},       {"Ambrel07", main},      {"Ambrel1 ", main},
-                          {"Ambrel0", main},        {"Bob", main}};
+    const Case cases[] = {
+        {"ambrel7", development}, {"AMBREL10", development}, {"Ambrel1", development}, {"Ambrel11", main},
+        {"Ambrel07", main},       {"Ambrel1 ", main},        {"Ambrel0", main},        {"Bob", main}};
     for (const Case& c : cases)
-        EXPECT_EQ(select("/login.php", FormParams{{"loginname", c.loginName}, {"password", ""}}, std::nullopt), c.server)
+        EXPECT_EQ(
+            select("/login.php", FormParams{{"loginname", c.loginName}, {"password", ""}}, std::nullopt),
+            c.server)
             << c.loginName;
 }
 
 TEST_F(ServerSelection, LaterRequestsGoWhereTheSessionsRowSaysButALoginPostNever) {
-    recordSession(*db)(md5Hex("abc"), uriFromString("http://127.0.0.1:1/"), "Ambrel3", 5);
+    recordSession (*db)(md5Hex("abc"), uriFromString("http://127.0.0.1:1/"), "Ambrel3", 5);
     const std::string cookie = "PHPSESSID=abc";
     EXPECT_EQ(select("/main.php", std::nullopt, cookie), "http://127.0.0.1:1/");
     EXPECT_EQ(select("/login.php", std::nullopt, cookie), "http://127.0.0.1:1/");
@@ -61,16 +65,18 @@ TEST_F(ServerSelection, ARowWithoutAServerLeavesTheChoiceToItsCharacterName) {
 
 TEST_F(ServerSelection, TheServerSettingHoldsForEveryRequest) {
     test::ScopedEnvironment set("QUILLGATE_SERVER", "not even an address");
-    EXPECT_EQ(select("/login.php", FormParams{{"loginname", "Ambrel1"}}, std::nullopt), "not even an address");
+    EXPECT_EQ(select("/login.php", FormParams{{"loginname", "Ambrel1"}}, std::nullopt),
+              "not even an address");
     EXPECT_EQ(select("/main.php", std::nullopt, "PHPSESSID=abc"), "not even an address");
 }
 
 TEST_F(ServerSelection, ALoginPostNamesItsTypedCharacterOnlyForTheChoice) {
-    recordSession(*db)(md5Hex("abc"), uriFromString("http://127.0.0.1:1/"), "Bob", 5);
+    recordSession (*db)(md5Hex("abc"), uriFromString("http://127.0.0.1:1/"), "Bob", 5);
     Uri login = uriFromString("/login.php");
     FormParams form{{"loginname", "Alice"}, {"loginname", "Carol"}};
     EXPECT_EQ(lookupSessionCharacter(login, form, "PHPSESSID=abc", *db), "Alice");
-    EXPECT_EQ(lookupSessionCharacter(login, FormParams{{"password", ""}}, "PHPSESSID=abc", *db), std::nullopt);
+    EXPECT_EQ(lookupSessionCharacter(login, FormParams{{"password", ""}}, "PHPSESSID=abc", *db),
+              std::nullopt);
     EXPECT_EQ(storedSessionCharacter("PHPSESSID=abc", *db), "Bob");
 }
 

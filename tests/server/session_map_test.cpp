@@ -10,7 +10,8 @@ namespace {
 TEST(SessionMap, OneRecordPerSessionIdAndServer) {
     test::StandInGame one, two;
     SessionMap sessions;
-    DatabaseQueues queues{[](const std::string&, DatabaseAction) {}, [](const std::string&, DatabaseAction) {}};
+    DatabaseQueues queues{[](const std::string&, DatabaseAction) {},
+                          [](const std::string&, DatabaseAction) {}};
     auto bob = setUpSession(sessions, "PHPSESSID=bob", one.address(), queues);
     EXPECT_NE(bob.mainChannel, bob.chatChannel);
     EXPECT_FALSE(bob.sessionData.pendingFetchRef->get()->get().has_value());

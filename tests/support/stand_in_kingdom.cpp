@@ -14,11 +14,14 @@ std::string lowered(std::string text) {
 }
 
 std::string htmlPage(const std::string& title, const std::string& body) {
-    return "<html><head><title>" + title + "</title></head><body><div style='overflow: auto'><center><table>" +
-           "<tr><td>" + body + "</td></tr></table></center></div></body></html>";
+    return "<html><head><title>" + title +
+           "</title></head><body><div style='overflow: auto'><center><table>" + "<tr><td>" + body +
+           "</td></tr></table></center></div></body></html>";
 }
 
-Reply jsonAnswer(const std::string& json) { return answer(200, {{"Content-Type", "application/json"}}, json); }
+Reply jsonAnswer(const std::string& json) {
+    return answer(200, {{"Content-Type", "application/json"}}, json);
+}
 
 std::optional<std::string> field(const FormParams& params, const std::string& name) {
     for (const auto& [key, value] : params)
@@ -35,7 +38,8 @@ FormParams requestFields(const SeenRequest& seen) {
 std::string charpane(const StandInCharacter& c) {
     return "<html><head><script>\nvar turnsplayed = " + std::to_string(c.turnsplayed) +
            ";\nvar turnsthisrun = " + std::to_string(c.turnsthisrun) + ";\nvar rollover = 1300000000;\n" +
-           "var pwdhash = \"" + c.pwd + "\";\n</script></head><body><center><a class=nounder target=mainpane " +
+           "var pwdhash = \"" + c.pwd +
+           "\";\n</script></head><body><center><a class=nounder target=mainpane " +
            "href=\"charsheet.php\"><b>" + c.name + "</b></a><br>Level 3</center></body></html>";
 }
 
@@ -62,10 +66,11 @@ std::vector<StandInCharacter> standInCharacters() {
 }
 
 std::string StandInKingdom::loginPage() {
-    return htmlPage("Login", "<form action=\"login.php\" method=\"post\">Name: <input name=\"loginname\">"
-                             "<input type=\"hidden\" name=\"password\" value=\"\">"
-                             "<input type=\"hidden\" name=\"response\" value=\"stand-in\">"
-                             "<input type=\"submit\" value=\"Log in\"></form>");
+    return htmlPage("Login",
+                    "<form action=\"login.php\" method=\"post\">Name: <input name=\"loginname\">"
+                    "<input type=\"hidden\" name=\"password\" value=\"\">"
+                    "<input type=\"hidden\" name=\"response\" value=\"stand-in\">"
+                    "<input type=\"submit\" value=\"Log in\"></form>");
 }
 
 std::string StandInKingdom::mainPage() {
@@ -85,7 +90,8 @@ StandInKingdom::StandInKingdom(StandInGame& game, std::vector<StandInCharacter> 
     game.on("/", main);
     game.on("/main.php", main);
     game.on("/game.php", main);
-    game.on("/town.php", page(htmlPage("Town", "<p>The town square is quiet.</p><a href=\"main.php\">back</a>")));
+    game.on("/town.php",
+            page(htmlPage("Town", "<p>The town square is quiet.</p><a href=\"main.php\">back</a>")));
     game.on("/afterlife.php", page(htmlPage("Valhalla", "<p>You have reached the afterlife.</p>")));
     game.on("/logout.php", page(htmlPage("Logged out", "<p>Goodbye.</p>")));
     game.on("/favicon.ico", answer(200, {{"Content-Type", "image/x-icon"}}, std::string("\0\0\1\0", 4)));

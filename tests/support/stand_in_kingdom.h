@@ -32,8 +32,9 @@ std::vector<StandInCharacter> standInCharacters();
 // pane and sheet belong to the character whose session cookie comes with the
 // request; without one they are the login page, as for a session not logged in.
 class StandInKingdom {
-public:
-    explicit StandInKingdom(StandInGame& game, std::vector<StandInCharacter> characters = standInCharacters());
+  public:
+    explicit StandInKingdom(StandInGame& game,
+                            std::vector<StandInCharacter> characters = standInCharacters());
     StandInKingdom(const StandInKingdom&) = delete;
     StandInKingdom& operator=(const StandInKingdom&) = delete;
 
@@ -47,7 +48,7 @@ public:
     // The answer to an API status request, as this game gives it.
     Reply apiAnswer(const SeenRequest& seen) const;
 
-private:
+  private:
     const StandInCharacter* characterOf(const SeenRequest& seen) const;
     const StandInCharacter* characterNamed(const std::string& loginName) const;
     std::string apiStatus(const StandInCharacter& c) const;
