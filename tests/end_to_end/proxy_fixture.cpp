@@ -78,8 +78,21 @@ void ProxyTest::startProxy(std::map<std::string, std::optional<std::string>> set
     for (auto& [name, value] : settings) all[name] = std::move(value);
     program = std::make_unique<RunningProgram>(folder.path(), all);
     if (!waitUntilServing) return;
-    ASSERT_TRUE(program->waitForConsole("stand-in browser: http://localhost:" + std::to_string(port) + "/"))
-        << program->console();
+    if (testingBuiltProgram()) {
+        ASSERT_TRUE(program->waitForConsole("stand-in browser: http://localhost:" + std::to_string(port) + "/"))
+            << program->console();
+        return;
+    }
+    // Another build opens the browser its own way: ask until the proxy answers other than "loading".
+    for (auto deadline = std::chrono::steady_clock::now() + 60s;; std::this_thread::sleep_for(10ms)) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << program->console();
+        ASSERT_FALSE(program->waitForExit(0ms)) << program->console();
+        try {
+            if (get("/favicon.ico").status == 200) return;
+        } catch (const Failure&) {
+            // not listening yet
+        }
+    }
 }
 
 BrowserAnswer ProxyTest::get(const std::string& target, const Headers& headers) {
