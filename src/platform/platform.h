@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -42,6 +43,12 @@ char folderSeparator();
 
 // Creates the folder and its missing parents; an existing folder is left alone.
 void createFolders(const std::string& path);
+
+// A UTF-8 path as std::filesystem takes it, and back. Its plain conversions
+// read a narrow text in a code page of their own on Windows, which is not
+// UTF-8 there: a folder name outside ASCII would name another folder.
+std::filesystem::path filesystemPath(const std::string& text);
+std::string pathText(const std::filesystem::path& path);
 
 // Moves the file onto the target in one step, replacing the target.
 void replaceFile(const std::string& from, const std::string& to);

@@ -206,6 +206,10 @@ char folderSeparator() { return '/'; }
 
 void createFolders(const std::string& path) { makeFolders(path, 0777); }
 
+std::filesystem::path filesystemPath(const std::string& text) { return std::filesystem::path(text); }
+
+std::string pathText(const std::filesystem::path& path) { return path.string(); }
+
 void replaceFile(const std::string& from, const std::string& to) {
     if (::rename(from.c_str(), to.c_str()) != 0) failWithErrno("cannot rename " + from + " to " + to);
 }

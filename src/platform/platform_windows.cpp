@@ -308,6 +308,10 @@ char folderSeparator() { return '\\'; }
 
 void createFolders(const std::string& path) { makeFolders(path); }
 
+std::filesystem::path filesystemPath(const std::string& text) { return std::filesystem::path(wide(text)); }
+
+std::string pathText(const std::filesystem::path& path) { return utf8(path.native()); }
+
 void replaceFile(const std::string& from, const std::string& to) {
     if (!::MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         failWithLastError("cannot rename " + from + " to " + to);

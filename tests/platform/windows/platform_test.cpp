@@ -16,6 +16,7 @@
 #include <ctime>
 #include <future>
 #include <thread>
+#include <vector>
 
 #include "platform/windows/scratch_folder.h"
 
@@ -131,6 +132,18 @@ TEST(ProgramFiles, TakeUtf8NamesAndKeepTheirLineEnds) {
     EXPECT_EQ(std::fread(text, 1, sizeof text, file), 5u);
     std::fclose(file);
     EXPECT_STREQ(text, "a\nb\r\n");
+}
+
+TEST(FilesystemPath, NamesFoldersOutsideAsciiBothWays) {
+    ScratchFolder scratch;
+    const std::string path = scratch / "donn\xc3\xa9" "es";
+    createFolders(path);
+    test::writeFileBytes(path + "\\\xe2\x82\xac.txt", "x");
+    EXPECT_TRUE(std::filesystem::is_directory(filesystemPath(path)));
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(filesystemPath(path)))
+        found.push_back(pathText(entry.path()));
+    EXPECT_EQ(found, std::vector<std::string>{path + "\\\xe2\x82\xac.txt"});
 }
 
 TEST(FileReplacement, ReplacesTheTargetOrFailsLeavingBothAlone) {
