@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include <map>
 #include <utility>
 
 #include "base/console.h"
@@ -22,10 +23,48 @@ using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 Statement prepare(sqlite3* db, std::string_view sql) {
     const std::string text = bytesToSqliteText(sql);
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, text.data(), static_cast<int>(text.size()), &statement, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v3(db, text.data(), static_cast<int>(text.size()), SQLITE_PREPARE_PERSISTENT, &statement,
+                           nullptr) != SQLITE_OK)
         failWithSqlite(db);
     return Statement(statement);
 }
+
+}  // namespace
+
+// The program issues a few dozen different texts, so the cache stays small; it
+// is emptied should it ever grow past its bound.
+struct Database::Statements {
+    static constexpr std::size_t bound = 256;
+    std::map<std::string, Statement, std::less<>> compiled;
+
+    sqlite3_stmt* get(sqlite3* db, std::string_view sql) {
+        auto found = compiled.find(sql);
+        if (found != compiled.end()) return found->second.get();
+        if (compiled.size() >= bound) compiled.clear();
+        Statement statement = prepare(db, sql);
+        sqlite3_stmt* raw = statement.get();
+        if (raw != nullptr) compiled.emplace(std::string(sql), std::move(statement));
+        return raw;
+    }
+};
+
+namespace {
+
+// Leaves a reused statement as a fresh one: reset, and no parameter bound.
+class StatementUse {
+public:
+    explicit StatementUse(sqlite3_stmt* statement) : statement_(statement) {}
+    ~StatementUse() {
+        if (statement_ == nullptr) return;
+        sqlite3_reset(statement_);
+        sqlite3_clear_bindings(statement_);
+    }
+    StatementUse(const StatementUse&) = delete;
+    StatementUse& operator=(const StatementUse&) = delete;
+
+private:
+    sqlite3_stmt* statement_;
+};
 
 int bindOne(sqlite3_stmt* statement, int index, const std::optional<std::string>& param) {
     if (!param) return sqlite3_bind_null(statement, index);
@@ -85,13 +124,13 @@ private:
     sqlite3_mutex* mutex_;
 };
 
-std::vector<SqlRow> runStatement(sqlite3* db, std::string_view sql, const SqlParams& params) {
+std::vector<SqlRow> runStatement(Database& database, std::string_view sql, const SqlParams& params) {
+    sqlite3* db = database.handle();
     ConnectionLock lock(db);
-    Statement statement = prepare(db, sql);
-    bind(db, statement.get(), params);
-    std::vector<SqlRow> rows = stepAll(db, statement.get());
-    if (sqlite3_finalize(statement.release()) != SQLITE_OK) failWithSqlite(db);
-    return rows;
+    sqlite3_stmt* statement = database.statements().get(db, sql);
+    StatementUse use(statement);
+    bind(db, statement, params);
+    return stepAll(db, statement);
 }
 
 }  // namespace
@@ -109,7 +148,12 @@ std::unique_ptr<Database> Database::open(const std::string& path) {
     return std::unique_ptr<Database>(new Database(db));
 }
 
-Database::~Database() { sqlite3_close_v2(db_); }
+Database::Database(sqlite3* db) : db_(db), statements_(std::make_unique<Statements>()) {}
+
+Database::~Database() {
+    statements_.reset();  // finalized first, so that the connection really closes
+    sqlite3_close_v2(db_);
+}
 
 std::unique_ptr<Database> openDatabaseFor(FolderKind kind, const std::string& name) {
     return Database::open(getFilePathFor(kind, name));
@@ -117,7 +161,7 @@ std::unique_ptr<Database> openDatabaseFor(FolderKind kind, const std::string& na
 
 std::vector<SqlRow> dbQuery(Database& db, std::string_view sql, const SqlParams& params) {
     try {
-        return runStatement(db.handle(), sql, params);
+        return runStatement(db, sql, params);
     } catch (const std::exception& e) {
         consoleLine("db exception: " + failureText(e));
         consoleLine("  for query: " + std::string(sql));

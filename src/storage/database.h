@@ -2,6 +2,7 @@
 // SQLite access: every SQL statement of the program runs through dbQuery.
 // A Database owns its connection; the destructor closes it. The connection is
 // in serialized mode, so several threads may share it; no busy timeout is set.
+// Each SQL text is compiled once per connection and its statement reused.
 // Texts (SQL, parameters, results) are byte strings, stored one character per byte.
 #include <functional>
 #include <memory>
@@ -28,9 +29,14 @@ class Database {
     Database& operator=(const Database&) = delete;
     sqlite3* handle() const { return db_; }
 
+    // The prepared statements kept for reuse, under the connection's lock.
+    struct Statements;
+    Statements& statements() const { return *statements_; }
+
   private:
-    explicit Database(sqlite3* db) : db_(db) {}
+    explicit Database(sqlite3* db);
     sqlite3* db_;
+    std::unique_ptr<Statements> statements_;
 };
 
 // Opens the file of that name in the data folder of that kind (see getFilePathFor).
