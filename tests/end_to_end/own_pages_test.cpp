@@ -1,6 +1,5 @@
 // The pages the program answers itself, and the scripts' roads around them.
 #include "end_to_end/proxy_fixture.h"
-#include "support/stand_in_kingdom.h"
 
 namespace qg::test {
 namespace {
@@ -10,7 +9,7 @@ const std::string bobPwd = "0123456789abcdef";
 
 class OwnPages : public ProxyTest {
   protected:
-    OwnPages() : kingdom(game) {}
+    OwnPages() { playTheKingdom(); }
 
     void logInAsBob() {
         startProxy();
@@ -18,8 +17,6 @@ class OwnPages : public ProxyTest {
     }
     BrowserAnswer bob(const std::string& target) { return get(target, {{"Cookie", bobCookie}}); }
     std::string characterState() const { return readFileBytes(folder / "state/char-Bob.state"); }
-
-    StandInKingdom kingdom;
 };
 
 TEST_F(OwnPages, TheSettingsCopyIsStoredAndLoadedOnlyWithTheFormPassword) {
@@ -28,13 +25,13 @@ TEST_F(OwnPages, TheSettingsCopyIsStoredAndLoadedOnlyWithTheFormPassword) {
         EXPECT_EQ(bob("/custom-store-settings" + query).body, "Invalid pwd field") << query;
         EXPECT_EQ(bob("/custom-load-settings" + query).body, "Invalid pwd field") << query;
     }
-    EXPECT_EQ(kingdom.actionBar("Bob"), "{}");
+    EXPECT_EQ(kingdom->actionBar("Bob"), "{}");
     EXPECT_EQ(bob("/custom-load-settings?pwd=" + bobPwd).body,
               "Error: No quillgate settings stored on server.");
 
     std::string stored = bob("/custom-store-settings?pwd=" + bobPwd).body;
-    EXPECT_EQ(stored, "Stored " + std::to_string(kingdom.actionBar("Bob").size()) + " bytes.");
-    EXPECT_TRUE(kingdom.actionBar("Bob").starts_with("{\"quillgate state\":{\"character\":"));
+    EXPECT_EQ(stored, "Stored " + std::to_string(kingdom->actionBar("Bob").size()) + " bytes.");
+    EXPECT_TRUE(kingdom->actionBar("Bob").starts_with("{\"quillgate state\":{\"character\":"));
     std::string loaded = bob("/custom-load-settings?pwd=" + bobPwd).body;
     EXPECT_TRUE(loaded.starts_with("Settings loaded: [")) << loaded;
 }

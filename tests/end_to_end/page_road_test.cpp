@@ -3,18 +3,15 @@
 #include <signal.h>
 #include <sys/resource.h>
 
-#include "end_to_end/gate.h"
 #include "end_to_end/proxy_fixture.h"
 #include "http/tcp_stream.h"
-#include "support/stand_in_kingdom.h"
 
 namespace qg::test {
 namespace {
 
 class PageRoad : public ProxyTest {
   protected:
-    PageRoad() : kingdom(game) {}
-    StandInKingdom kingdom;
+    PageRoad() { playTheKingdom(); }
 };
 
 TEST_F(PageRoad, APageOfEveryByteArrivesUnchanged) {
@@ -47,8 +44,8 @@ TEST_F(PageRoad, ABrokenPageScriptShowsItsFailureInARedBoxOnTheUsablePage) {
 }
 
 TEST_F(PageRoad, AChatPollIsAnsweredWhileAPageRequestHangs) {
-    Gate gate;
-    game.on("/slow.php", [&](const SeenRequest&) {
+    Gate& gate = newGate();
+    game.on("/slow.php", [&gate](const SeenRequest&) {
         gate.wait();
         return page("<html><body>at last</body></html>");
     });

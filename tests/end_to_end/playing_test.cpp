@@ -6,10 +6,8 @@
 #include <future>
 
 #include "base/md5.h"
-#include "end_to_end/gate.h"
 #include "end_to_end/proxy_fixture.h"
 #include "storage/database.h"
-#include "support/stand_in_kingdom.h"
 
 namespace qg::test {
 namespace {
@@ -19,7 +17,7 @@ const std::string aliceCookie = "PHPSESSID=standinalice";
 
 class Playing : public ProxyTest {
   protected:
-    Playing() : kingdom(game) {}
+    Playing() { playTheKingdom(); }
 
     BrowserAnswer logIn(const std::string& name, const Headers& headers = {}) {
         return post("/login.php", "loginname=" + name + "&password=&response=a1b2c3", headers);
@@ -31,8 +29,6 @@ class Playing : public ProxyTest {
         auto db = Database::open(folder / file);
         return dbQuery(*db, sql, {});
     }
-
-    StandInKingdom kingdom;
 };
 
 TEST_F(Playing, ALoginSendsTheBrowserToTheGameWithTheNewCookie) {
@@ -114,11 +110,11 @@ TEST_F(Playing, TheAfterlifeLeavesTheSessionStateFileEmpty) {
 }
 
 TEST_F(Playing, ALogoutStoresTheSettingsCopyAndKeepsTheActionBarsOtherMembers) {
-    kingdom.setActionBar("Bob", "{\"a\":12345678901234567890123,\"b\":[1.50,\"x\"],\"quillgate state\":{}}");
+    kingdom->setActionBar("Bob", "{\"a\":12345678901234567890123,\"b\":[1.50,\"x\"],\"quillgate state\":{}}");
     startProxy();
     ASSERT_EQ(logIn("Bob").status, 302);
     ASSERT_EQ(get("/logout.php", {{"Cookie", bobCookie}}).status, 200);
-    std::string stored = kingdom.actionBar("Bob");
+    std::string stored = kingdom->actionBar("Bob");
     EXPECT_TRUE(stored.starts_with("{\"a\":12345678901234567890123,\"b\":[1.50,\"x\"],\"quillgate state\":{"))
         << stored;
     EXPECT_NE(stored.find("\"character\":{"), std::string::npos) << stored;
@@ -129,16 +125,16 @@ TEST_F(Playing, ALogoutStoresTheSettingsCopyAndKeepsTheActionBarsOtherMembers) {
 
 TEST_F(Playing, AStopLetsThePendingPageLogsDatabaseRowsAndLogLinesFinish) {
     game.on("/inventory.php", page("<html><body>A pocket of lint.</body></html>"));
-    Gate gate;
-    auto inventorySeen = [&] {
+    Gate& gate = newGate();
+    auto inventorySeen = [this] {
         for (const auto& seen : game.requests())
             if (seen.request.target.path == "/inventory.php") return true;
         return false;
     };
     // The status after the inventory page is held back, and so is its page-load log.
-    game.on("/api.php", [&](const SeenRequest& seen) {
+    game.on("/api.php", [this, &gate, inventorySeen](const SeenRequest& seen) {
         if (inventorySeen()) gate.wait();
-        return kingdom.apiAnswer(seen);
+        return kingdom->apiAnswer(seen);
     });
     startProxy();
     ASSERT_EQ(logIn("Bob").status, 302);

@@ -55,6 +55,7 @@ ProxyTest::ProxyTest() : port(freePort()) {
 }
 
 void ProxyTest::TearDown() {
+    for (Gate& gate : gates) gate.open();
     if (!program) return;
     if (!program->waitForExit(0ms)) {
         program->sendSignal(SIGTERM);
@@ -79,7 +80,8 @@ void ProxyTest::startProxy(std::map<std::string, std::optional<std::string>> set
     program = std::make_unique<RunningProgram>(folder.path(), all);
     if (!waitUntilServing) return;
     if (testingBuiltProgram()) {
-        ASSERT_TRUE(program->waitForConsole("stand-in browser: http://localhost:" + std::to_string(port) + "/"))
+        ASSERT_TRUE(
+            program->waitForConsole("stand-in browser: http://localhost:" + std::to_string(port) + "/"))
             << program->console();
         return;
     }

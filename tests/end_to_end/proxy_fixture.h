@@ -8,15 +8,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <list>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "end_to_end/gate.h"
 #include "end_to_end/running_program.h"
 #include "http/message.h"
 #include "platform/scratch_folder.h"
 #include "support/stand_in_game.h"
+#include "support/stand_in_kingdom.h"
 
 namespace qg::test {
 
@@ -38,9 +41,15 @@ std::uint16_t freePort();
 class ProxyTest : public ::testing::Test {
   protected:
     ProxyTest();
-    // Interrupts a program still running and checks that it ended as it should,
-    // and that no sanitizer of a checked build found a fault in it.
+    // Opens every gate, interrupts a program still running and checks that it
+    // ended as it should, and that no sanitizer of a checked build found a fault in it.
     void TearDown() override;
+
+    // A gate for the stand-in's handlers. It lives as long as the stand-in, and
+    // is opened at the latest when the test ends.
+    Gate& newGate() { return gates.emplace_back(); }
+    // The small game of the tests on the stand-in.
+    StandInKingdom& playTheKingdom() { return kingdom.emplace(game); }
 
     // Starts the program with QUILLGATE_SERVER at the stand-in and the given
     // further settings, and waits until it serves (unless told not to).
@@ -61,6 +70,9 @@ class ProxyTest : public ::testing::Test {
     std::string console() const { return program->console(); }
 
     ScratchFolder folder;
+    // These outlive the stand-in, whose handlers use them until it has ended.
+    std::list<Gate> gates;
+    std::optional<StandInKingdom> kingdom;
     StandInGame game;
     std::uint16_t port;
     std::unique_ptr<RunningProgram> program;

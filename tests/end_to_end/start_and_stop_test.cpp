@@ -1,13 +1,9 @@
 // Starting the program, its loading answer, and how it ends.
 #include <signal.h>
 
-#include <condition_variable>
-#include <mutex>
-
 #include "end_to_end/proxy_fixture.h"
 #include "http/tcp_stream.h"
 #include "support/stand_in_data_files.h"
-#include "support/stand_in_kingdom.h"
 
 namespace qg::test {
 namespace {
@@ -15,7 +11,7 @@ namespace {
 using StartAndStop = ProxyTest;
 
 TEST_F(StartAndStop, ServesTheGamesPagesThroughTheScripts) {
-    StandInKingdom kingdom(game);
+    playTheKingdom();
     startProxy();
     BrowserAnswer answer = get("/main.php");
     EXPECT_EQ(answer.statusLine, "HTTP/1.1 200 ");
@@ -67,17 +63,15 @@ TEST_F(StartAndStop, AnInterruptionEndsTheProgramAfterItsMainErrorLine) {
 }
 
 TEST_F(StartAndStop, AnswersLoadingUntilTheStartUpDataUpdateIsDone) {
-    std::mutex mutex;
-    std::condition_variable opened;
-    bool open = false;
+    Gate& gate = newGate();
     serveStandInDataFiles(game);
     Reply mirrored =
         answer(200, {{"Content-Type", "text/plain"}}, std::string(standInDataFiles().front().text));
-    game.on("/data-mirror/" + std::string(standInDataFiles().front().name), [&](const SeenRequest&) {
-        std::unique_lock lock(mutex);
-        opened.wait(lock, [&] { return open; });
-        return mirrored;
-    });
+    game.on("/data-mirror/" + std::string(standInDataFiles().front().name),
+            [&gate, mirrored](const SeenRequest&) {
+                gate.wait();
+                return mirrored;
+            });
     std::map<std::string, std::optional<std::string>> settings;
     for (const auto& [name, value] : standInDataSettings(game.address())) settings[name] = value;
     startProxy(settings, false);
@@ -90,11 +84,7 @@ TEST_F(StartAndStop, AnswersLoadingUntilTheStartUpDataUpdateIsDone) {
     EXPECT_EQ(loading.headers, expected);
     EXPECT_EQ(loading.body, "Error: Quillgate is still loading data files. Try again in a minute.");
 
-    {
-        std::lock_guard lock(mutex);
-        open = true;
-    }
-    opened.notify_all();
+    gate.open();
     EXPECT_TRUE(program->waitForConsole("Data files updated.")) << console();
     EXPECT_TRUE(program->waitForConsole("stand-in browser: ")) << console();
     BrowserAnswer served = get("/town.php");
