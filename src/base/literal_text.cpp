@@ -119,11 +119,24 @@ void printLiteral(std::string& out, std::string_view text) {
     out += '"';
 }
 
+namespace {
+
+// Where the next quote or backslash stands. A plain scan: find_first_of calls
+// a search of its set for every character, which made reading a logged page
+// several times slower than reading it from disk.
+std::size_t quoteOrBackslash(std::string_view text, std::size_t from) {
+    for (std::size_t i = from; i < text.size(); ++i)
+        if (text[i] == '"' || text[i] == '\\') return i;
+    return std::string_view::npos;
+}
+
+}  // namespace
+
 bool readLiteral(LiteralInput& in, std::string& value) {
     if (!literal_detail::take(in, '"')) return false;
     value.clear();
     while (true) {
-        std::size_t stop = in.text.find_first_of("\"\\", in.pos);
+        std::size_t stop = quoteOrBackslash(in.text, in.pos);
         if (stop == std::string_view::npos) return false;
         value.append(in.text, in.pos, stop - in.pos);
         in.pos = stop + 1;
