@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <ios>
 #include <mutex>
 #include <system_error>
 
