@@ -123,6 +123,16 @@ TEST_F(Playing, ALogoutStoresTheSettingsCopyAndKeepsTheActionBarsOtherMembers) {
         << console();
 }
 
+TEST_F(Playing, ALogoutWhoseSettingsCopyCannotBeStoredIsNotForwarded) {
+    startProxy();
+    ASSERT_EQ(logIn("Bob").status, 302);
+    game.on("/actionbar.php", page("<html>no bar today</html>"));
+    BrowserAnswer answer = get("/logout.php", {{"Cookie", bobCookie}});
+    EXPECT_EQ(answer.status, 500);
+    EXPECT_TRUE(answer.body.starts_with("Error:\n\n")) << answer.body;
+    for (const auto& seen : game.requests()) EXPECT_NE(seen.request.target.path, "/logout.php");
+}
+
 TEST_F(Playing, AStopLetsThePendingPageLogsDatabaseRowsAndLogLinesFinish) {
     game.on("/inventory.php", page("<html><body>A pocket of lint.</body></html>"));
     Gate& gate = newGate();
