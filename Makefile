@@ -60,7 +60,7 @@ run: build
 	mkdir -p $(RUN_FOLDER)/scripts $(RUN_FOLDER)/cache/data
 	for script in examples/scripts/*.lua; do \
 	  [ -e "$(RUN_FOLDER)/scripts/$${script##*/}" ] || cp "$$script" "$(RUN_FOLDER)/scripts/"; done
-	cd $(RUN_FOLDER) && exec $(CURDIR)/build/release/src/quillgate
+	cd $(RUN_FOLDER) && exec $(CURDIR)/build/release/quillgate
 
 # `make demo`: `make run` in a scratch folder against the tests' stand-in game, which also
 # serves the data files; no account or network is needed. The stand-in ends with the proxy.
