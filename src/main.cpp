@@ -34,7 +34,7 @@ int serve() {
     options.port = [text = qg::getEnvironmentSetting("QUILLGATE_PORT")] { return qg::readPort(text); };
     int status = failedStatus;
     try {
-        qg::runProxyServer(qg::makeProxyHandler(), qg::chatHandler, std::move(options));
+        qg::runproxyserver(qg::makeProxyHandler(), qg::chatHandler, std::move(options));
     } catch (const qg::Interrupted& e) {
         qg::consoleLine("mainError: " + qg::failureText(e));
         status = interruptedStatus;

@@ -179,7 +179,7 @@ Response loadingAnswer() {
                     "Error: Quillgate is still loading data files. Try again in a minute."};
 }
 
-void runProxyServer(RequestHandler pageHandler, RequestHandler chatHandler, ServerOptions options) {
+void runproxyserver(RequestHandler pageHandler, RequestHandler chatHandler, ServerOptions options) {
     auto logChannel = std::make_shared<Channel<LogAction>>();
     LogRunner logRunner(logChannel, options.logFolder);
     log_debug_msg(ServerCore::logRecord(logChannel), "runproxyserver");

@@ -52,7 +52,7 @@ struct ServerOptions {
 };
 
 // Serves until the end; leaves by raising Interrupted or the failure that ended it.
-[[noreturn]] void runProxyServer(RequestHandler pageHandler, RequestHandler chatHandler,
+[[noreturn]] void runproxyserver(RequestHandler pageHandler, RequestHandler chatHandler,
                                  ServerOptions options = {});
 
 // The answer while the data files are loading.

@@ -80,7 +80,7 @@ class ServerRun : public ::testing::Test {
         options.logFolder = folder.path();
         serverThread = std::thread([this, page, chat, options] {
             try {
-                runProxyServer(page, chat, options);
+                runproxyserver(page, chat, options);
             } catch (...) {
                 ended = std::current_exception();
             }
