@@ -73,3 +73,16 @@ demo: build
 	set -a; . "$$folder/stand-in.env"; set +a; \
 	echo "Demo folder: $$folder"; \
 	QUILLGATE_DIRECTORY="$$folder" $(MAKE) --no-print-directory run RUN_FOLDER="$$folder"
+
+# `make bench`: the benchmark's figures against their limits (docs/benchmark.md). It starts nginx
+# as the game and the proxies on loopback, and stops them itself. BENCH_FIGURES=repeatable
+# measures only the figures that do not depend on how busy the machine is, as CI does.
+BENCH_PACKAGES := nginx-light libnginx-mod-http-lua bzip2 python3
+BENCH_FIGURES ?= all
+.PHONY: bench
+bench: build
+	@tools/ensure_packages $(BENCH_PACKAGES)
+	cmake -S bench -B build/bench-tool -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build build/bench-tool --target quillgate_bench
+	python3 bench/run_bench.py --quillgate build/release/quillgate \
+	        --tool build/bench-tool/quillgate_bench --figures $(BENCH_FIGURES)
