@@ -74,6 +74,15 @@ demo: build
 	echo "Demo folder: $$folder"; \
 	QUILLGATE_DIRECTORY="$$folder" $(MAKE) --no-print-directory run RUN_FOLDER="$$folder"
 
+# `make browser`: one player's journey through the release build in Debian's headless Chromium,
+# driven over WebDriver against the stand-in game; its screenshots stay in the folder it names.
+BROWSER_PACKAGES := chromium chromium-driver python3
+.PHONY: browser
+browser: build
+	@tools/ensure_packages $(BROWSER_PACKAGES)
+	cmake --build --preset release --target stand_in_game
+	python3 tests/browser/journey.py
+
 # `make bench`: the benchmark's figures against their limits (docs/benchmark.md). It starts nginx
 # as the game and the proxies on loopback, and stops them itself. BENCH_FIGURES=repeatable
 # measures only the figures that do not depend on how busy the machine is, as CI does.
