@@ -35,6 +35,7 @@ bool isFolder(const std::string& path) {
 
 // mkdir for the path and each missing parent; the mode applies to the folders made here.
 void makeFolders(const std::string& path, mode_t mode) {
+    if (isFolder(path)) return;  // the common case: one look, not a mkdir for each part of the path
     for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
         const std::string prefix = path.substr(0, end);
         if (::mkdir(prefix.c_str(), mode) != 0 && errno != EEXIST)
