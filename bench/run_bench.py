@@ -26,11 +26,11 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(HERE)
 MB = 1_000_000
 
-# How much a count may rise, after the first 1,000 pages of the soak, above what
-# it was then: the threads and connections of the page in flight and of its
-# background work, and what the allocator keeps (about 200 bytes a page over
-# 9,000 pages).
-FLAT_TOLERANCE = {"threads": 3, "descriptors": 6, "resident": 2 * MB}
+# How much a count's level over the last 1,000 pages of the soak (the median of
+# its samples, so that the short-lived threads and connections of the page in
+# flight don't count) may exceed its level over pages 1,000 to 2,000. 2 MB is
+# about 250 bytes a page over 8,000 pages.
+FLAT_TOLERANCE = {"threads": 2, "descriptors": 4, "resident": 2 * MB}
 
 
 class Figure:
@@ -183,8 +183,11 @@ class Bench:
         times = numbers_of(output, "times")
         series = {"resident": [s[1] * 1024 for s in samples], "threads": [s[2] for s in samples],
                   "descriptors": [s[3] for s in samples]}
-        settled = [s[0] for s in samples].index(1000)
-        growth = {k: max(v[settled:]) - v[settled] for k, v in series.items()}
+        pages = [s[0] for s in samples]
+        early = [i for i, p in enumerate(pages) if 1000 <= p <= 2000]
+        late = [i for i, p in enumerate(pages) if p >= pages[-1] - 1000]
+        growth = {k: statistics.median(v[i] for i in late) - statistics.median(v[i] for i in early)
+                  for k, v in series.items()}
         flat = all(growth[k] <= FLAT_TOLERANCE[k] for k in growth)
         peak = max(series["resident"])
         print("\nSoak: %d pages of 10 kB back to back, median %.3f ms, %.0f pages a second"
@@ -194,8 +197,8 @@ class Bench:
             if s[0] % 1000 == 0:
                 print("  %8d %12.1f %8d %12d" % (s[0], s[1] * 1024 / MB, s[2], s[3]))
         return [
-            Figure("10,000 pages: growth after the first 1,000",
-                   "%+.1f MB, %+d threads, %+d descriptors" % (growth["resident"] / MB, growth["threads"],
+            Figure("10,000 pages: growth from pages 1,000-2,000 to the last 1,000",
+                   "%+.1f MB, %+.0f threads, %+.0f descriptors" % (growth["resident"] / MB, growth["threads"],
                                                              growth["descriptors"]),
                    "flat", "", flat, repeatable=True),
             Figure("10,000 pages: peak resident memory", "%.1f MB" % (peak / MB), "under 50 MB", "", peak < 50 * MB,
