@@ -5,15 +5,16 @@ namespace qg {
 std::string bytesToSqliteText(std::string_view bytes) {
     std::string text;
     text.reserve(bytes.size());
-    for (char c : bytes) {
-        const auto code = static_cast<unsigned char>(c);
-        if (code < 0x80) {
-            text += c;
-        } else {
-            text += static_cast<char>(0xC0 | (code >> 6));
-            text += static_cast<char>(0x80 | (code & 0x3F));
-        }
+    std::size_t plainStart = 0;  // the run of ASCII bytes not copied yet goes over in one append
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto code = static_cast<unsigned char>(bytes[i]);
+        if (code < 0x80) continue;
+        text.append(bytes, plainStart, i - plainStart);
+        text += static_cast<char>(0xC0 | (code >> 6));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+        plainStart = i + 1;
     }
+    text.append(bytes, plainStart);
     return text;
 }
 
