@@ -2,15 +2,18 @@
 // path and environment text crosses to the system as UTF-16, so that folder
 // names outside ASCII work. Failures are std::system_error with the call's
 // context and the system's reason.
+// Winsock first, then the rest of Windows, before the headers that build on it.
+// clang-format off
 #include <winsock2.h>
 #include <windows.h>
+// clang-format on
 #include <fcntl.h>
 #include <io.h>
 #include <knownfolders.h>
 #include <shlobj.h>
 
-#include <atomic>
-#include <cstdlib>
+#include <cwchar>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <system_error>
@@ -64,26 +67,26 @@ bool isFolder(const std::wstring& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-// Where the folders that may need creating begin: after a drive ("C:\"), after
-// the server and share of a network path ("\\server\share\"), or at the start.
-std::size_t firstCreatableFolder(const std::wstring& path) {
-    if (path.size() >= 2 && path[1] == L':') return 2;
+// How much of the path is its root, which is never created: "C:\" or "C:", a
+// network path's "\\server\share\", a lone "\", or nothing.
+std::size_t rootLength(const std::wstring& path) {
+    if (path.size() >= 2 && path[1] == L':') return path.size() > 2 && isSeparator(path[2]) ? 3 : 2;
     if (path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1])) {
         std::size_t separators = 0;
         for (std::size_t i = 2; i < path.size(); ++i)
-            if (isSeparator(path[i]) && ++separators == 2) return i;
+            if (isSeparator(path[i]) && ++separators == 2) return i + 1;
         return path.size();
     }
-    return 0;
+    return !path.empty() && isSeparator(path[0]) ? 1 : 0;
 }
 
 void makeFolders(const std::string& path) {
     std::wstring folder = wide(path);
     while (folder.size() > 1 && isSeparator(folder.back())) folder.pop_back();
-    for (std::size_t end = firstCreatableFolder(folder); end <= folder.size(); ++end) {
+    for (std::size_t end = rootLength(folder) + 1; end <= folder.size(); ++end) {
         if (end != folder.size() && !isSeparator(folder[end])) continue;
         const std::wstring prefix = folder.substr(0, end);
-        if (prefix.empty() || isSeparator(prefix.back()) || isFolder(prefix)) continue;
+        if (isFolder(prefix)) continue;
         if (!::CreateDirectoryW(prefix.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
             failWithLastError("cannot create folder " + utf8(prefix));
     }
@@ -144,7 +147,8 @@ void startSharingConsole(const std::wstring& program, std::wstring commandLine) 
         startup.lpAttributeList = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes.data());
         if (!::InitializeProcThreadAttributeList(startup.lpAttributeList, 1, 0, &size) ||
             !::UpdateProcThreadAttribute(startup.lpAttributeList, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
-                                         inherited.data(), inherited.size() * sizeof(HANDLE), nullptr, nullptr))
+                                         inherited.data(), inherited.size() * sizeof(HANDLE), nullptr,
+                                         nullptr))
             failWithLastError("cannot prepare the command interpreter's handles");
     }
     PROCESS_INFORMATION process{};
@@ -177,8 +181,8 @@ void record(Seen what) {
 BOOL WINAPI onConsoleControl(DWORD event) {
     record(Seen::interrupt);
     // Windows ends the process as soon as the routine returns from the closing
-    // of the console (or a logoff or shutdown). Returning never leaves the end
-    // to the program, within the time that Windows grants it.
+    // of the console (or a logoff or shutdown). Not returning lets the program
+    // end itself, within the time that Windows grants it.
     if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT)
         ::Sleep(INFINITE);
     return TRUE;
@@ -232,7 +236,8 @@ constexpr std::int64_t fileTimeStepsPerSecond = 10000000;
 std::int64_t fileTimeOf(const SYSTEMTIME& time) {
     FILETIME file{};
     if (!::SystemTimeToFileTime(&time, &file)) failWithLastError("cannot convert a time");
-    return static_cast<std::int64_t>((static_cast<std::uint64_t>(file.dwHighDateTime) << 32) | file.dwLowDateTime);
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(file.dwHighDateTime) << 32) |
+                                     file.dwLowDateTime);
 }
 
 SYSTEMTIME systemTimeOf(std::time_t moment) {
@@ -256,8 +261,8 @@ void withSocketLayer(const std::function<void()>& action) {
 
 void prepareListeningSocket(std::uintptr_t socket) {
     const BOOL on = TRUE;
-    if (::setsockopt(static_cast<SOCKET>(socket), SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&on),
-                     sizeof on) != 0)
+    if (::setsockopt(static_cast<SOCKET>(socket), SOL_SOCKET, SO_EXCLUSIVEADDRUSE,
+                     reinterpret_cast<const char*>(&on), sizeof on) != 0)
         failWith(static_cast<DWORD>(::WSAGetLastError()), "cannot take the port for this program alone");
 }
 
@@ -313,14 +318,16 @@ std::filesystem::path filesystemPath(const std::string& text) { return std::file
 std::string pathText(const std::filesystem::path& path) { return utf8(path.native()); }
 
 void replaceFile(const std::string& from, const std::string& to) {
-    if (!::MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (!::MoveFileExW(wide(from).c_str(), wide(to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         failWithLastError("cannot rename " + from + " to " + to);
 }
 
 OwnedFile createNewFile(const std::string& path) {
     const std::wstring name = wide(path);
-    const HANDLE handle = ::CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle =
+        ::CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
         // An existing folder of that name is refused as "access denied".
@@ -365,7 +372,8 @@ ZoneInfo localZoneAt(std::time_t moment) {
         failWithLastError("cannot find the local time");
 
     // Windows' biases count minutes west of UTC; the offset counts them east.
-    const auto offset = std::chrono::minutes((fileTimeOf(local) - fileTimeOf(utc)) / (60 * fileTimeStepsPerSecond));
+    const auto offset =
+        std::chrono::minutes((fileTimeOf(local) - fileTimeOf(utc)) / (60 * fileTimeStepsPerSecond));
     const bool daylight = rules.DaylightDate.wMonth != 0 && rules.DaylightBias != 0 &&
                           offset.count() == -(rules.Bias + rules.DaylightBias);
     return ZoneInfo{offset, utf8(daylight ? rules.DaylightName : rules.StandardName)};

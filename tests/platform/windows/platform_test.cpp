@@ -2,14 +2,16 @@
 // in a scratch folder whose name is not ASCII.
 #include "platform/platform.h"
 
+// Winsock first, then the rest of Windows, before the headers that build on it.
+// clang-format off
 #include <winsock2.h>
 #include <windows.h>
-#include <knownfolders.h>
-#include <shlobj.h>
-
+// clang-format on
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <io.h>
+#include <knownfolders.h>
+#include <shlobj.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -38,12 +40,14 @@ const bool startedAsInterpreter = [] {
     if (!pipe) return false;
     std::wstring arguments = ::GetCommandLineW();
     arguments = arguments.substr(arguments.find(L"\" ") + 2);  // after the quoted program
-    const auto leaked = reinterpret_cast<HANDLE>(std::strtoull(environmentVariable(leakedHandleVariable)->c_str(), nullptr, 10));
+    const auto leaked = reinterpret_cast<HANDLE>(
+        std::strtoull(environmentVariable(leakedHandleVariable)->c_str(), nullptr, 10));
     const bool inherited = ::WaitForSingleObject(leaked, 0) == WAIT_OBJECT_0;
     const bool output = ::GetFileType(::GetStdHandle(STD_OUTPUT_HANDLE)) != FILE_TYPE_UNKNOWN;
     const std::string report =
         test::utf8(arguments) + (inherited ? " inherited" : " closed") + (output ? " output" : " no-output");
-    const HANDLE writer = ::CreateFileW(test::wide(*pipe).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE writer =
+        ::CreateFileW(test::wide(*pipe).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     DWORD written = 0;
     ::WriteFile(writer, report.data(), static_cast<DWORD>(report.size()), &written, nullptr);
     ::CloseHandle(writer);
@@ -82,11 +86,21 @@ TEST(DefaultDataFolder, IsTheApplicationDataFolderWithQuillgate) {
 
 TEST(CreateFolders, MakesMissingParentsWithEitherSeparatorAndLeavesExistingFoldersAlone) {
     ScratchFolder scratch;
-    createFolders(scratch / "donn\xc3\xa9" "es\\state/logs/");
-    EXPECT_TRUE(test::isFolder(scratch / "donn\xc3\xa9" "es\\state\\logs"));
-    test::writeFileBytes(scratch / "donn\xc3\xa9" "es\\state\\kept", "x");
-    createFolders(scratch / "donn\xc3\xa9" "es\\state");
-    EXPECT_EQ(test::readFileBytes(scratch / "donn\xc3\xa9" "es\\state\\kept"), "x");
+    createFolders(scratch /
+                  "donn\xc3\xa9"
+                  "es\\state/logs/");
+    EXPECT_TRUE(test::isFolder(scratch / "donn\xc3\xa9"
+                                         "es\\state\\logs"));
+    test::writeFileBytes(scratch /
+                             "donn\xc3\xa9"
+                             "es\\state\\kept",
+                         "x");
+    createFolders(scratch /
+                  "donn\xc3\xa9"
+                  "es\\state");
+    EXPECT_EQ(test::readFileBytes(scratch / "donn\xc3\xa9"
+                                            "es\\state\\kept"),
+              "x");
 }
 
 TEST(CreateFolders, FailsWhereAFileStandsInTheWay) {
@@ -136,7 +150,9 @@ TEST(ProgramFiles, TakeUtf8NamesAndKeepTheirLineEnds) {
 
 TEST(FilesystemPath, NamesFoldersOutsideAsciiBothWays) {
     ScratchFolder scratch;
-    const std::string path = scratch / "donn\xc3\xa9" "es";
+    const std::string path = scratch /
+                             "donn\xc3\xa9"
+                             "es";
     createFolders(path);
     test::writeFileBytes(path + "\\\xe2\x82\xac.txt", "x");
     EXPECT_TRUE(std::filesystem::is_directory(filesystemPath(path)));
@@ -167,8 +183,8 @@ TEST(FileReplacement, FailsOnATargetThatAnotherProgramHoldsOpen) {
     ScratchFolder scratch;
     test::writeFileBytes(scratch / "from", "new");
     test::writeFileBytes(scratch / "held", "old");
-    const HANDLE held = ::CreateFileW(test::wide(scratch / "held").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                      OPEN_EXISTING, 0, nullptr);
+    const HANDLE held = ::CreateFileW(test::wide(scratch / "held").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                      nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     EXPECT_THROW(replaceFile(scratch / "from", scratch / "held"), std::system_error);
     ::CloseHandle(held);
@@ -183,9 +199,11 @@ TEST(LocalZoneAt, GivesTheZonesOffsetAndItsNameForThatPartOfTheYear) {
     ::GetDynamicTimeZoneInformation(&dynamic);
     TIME_ZONE_INFORMATION year{};
     ASSERT_TRUE(::GetTimeZoneInformationForYear(2011, &dynamic, &year));
-    for (const std::time_t moment : {std::time_t{1293840000}, std::time_t{1309478400}}) {  // January, July 2011
+    for (const std::time_t moment :
+         {std::time_t{1293840000}, std::time_t{1309478400}}) {  // January, July 2011
         const ZoneInfo info = localZoneAt(moment);
-        const bool daylight = info.name == test::utf8(year.DaylightName) && info.name != test::utf8(year.StandardName);
+        const bool daylight =
+            info.name == test::utf8(year.DaylightName) && info.name != test::utf8(year.StandardName);
         const long bias = year.Bias + (daylight ? year.DaylightBias : year.StandardBias);
         EXPECT_EQ(info.offset, std::chrono::minutes(-bias)) << moment;
         EXPECT_TRUE(daylight || info.name == test::utf8(year.StandardName)) << info.name;
@@ -213,8 +231,8 @@ class ReportPipe {
   public:
     ReportPipe()
         : name_("\\\\.\\pipe\\quillgate-test-" + std::to_string(::GetCurrentProcessId())),
-          pipe_(::CreateNamedPipeW(test::wide(name_).c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 0,
-                                   4096, 0, nullptr)) {}
+          pipe_(::CreateNamedPipeW(test::wide(name_).c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT,
+                                   1, 0, 4096, 0, nullptr)) {}
     ~ReportPipe() { ::CloseHandle(pipe_); }
     const std::string& name() const { return name_; }
     std::string read() {
@@ -239,7 +257,8 @@ TEST(OpenBrowser, StartsTheLocalAddressThroughTheInterpreterSharingOnlyTheStanda
     const HANDLE leaked = ::CreateEventW(&inheritable, TRUE, TRUE, nullptr);
     ScopedEnvironment interpreter("ComSpec", test::utf8(self));
     ScopedEnvironment reportTo(reportPipeVariable, report.name());
-    ScopedEnvironment leakedHandle(leakedHandleVariable, std::to_string(reinterpret_cast<std::uintptr_t>(leaked)));
+    ScopedEnvironment leakedHandle(leakedHandleVariable,
+                                   std::to_string(reinterpret_cast<std::uintptr_t>(leaked)));
 
     openBrowser(8080);
 

@@ -17,16 +17,17 @@ namespace qg::test {
 
 inline std::wstring wide(const std::string& utf8) {
     std::wstring result(utf8.size(), L'\0');
-    result.resize(static_cast<std::size_t>(::MultiByteToWideChar(
-        CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), result.data(), static_cast<int>(result.size()))));
+    result.resize(
+        static_cast<std::size_t>(::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
+                                                       result.data(), static_cast<int>(result.size()))));
     return result;
 }
 
 inline std::string utf8(const std::wstring& text) {
     std::string result(text.size() * 3, '\0');
-    result.resize(static_cast<std::size_t>(::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                                                  result.data(), static_cast<int>(result.size()),
-                                                                  nullptr, nullptr)));
+    result.resize(static_cast<std::size_t>(
+        ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(),
+                              static_cast<int>(result.size()), nullptr, nullptr)));
     return result;
 }
 
@@ -36,9 +37,10 @@ class ScratchFolder {
         static std::atomic<int> count{0};
         wchar_t temporary[MAX_PATH];
         ::GetTempPathW(MAX_PATH, temporary);
-        path_ = utf8(temporary) + "quillgate-test-J\xc3\xbcrgen-" + std::to_string(::GetCurrentProcessId()) + "-" +
-                std::to_string(count++);
-        if (!::CreateDirectoryW(wide(path_).c_str(), nullptr)) throw std::runtime_error("cannot make a scratch folder");
+        path_ = utf8(temporary) + "quillgate-test-J\xc3\xbcrgen-" + std::to_string(::GetCurrentProcessId()) +
+                "-" + std::to_string(count++);
+        if (!::CreateDirectoryW(wide(path_).c_str(), nullptr))
+            throw std::runtime_error("cannot make a scratch folder");
     }
     ~ScratchFolder() {
         std::error_code ignored;
@@ -84,7 +86,9 @@ inline bool isFolder(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-inline bool exists(const std::string& path) { return ::GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+inline bool exists(const std::string& path) {
+    return ::GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 inline std::string readFileBytes(const std::string& path) {
     std::ifstream in(std::filesystem::path(wide(path)), std::ios::binary);
