@@ -3,15 +3,52 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <thread>
+
 #include "end_to_end/proxy_fixture.h"
 #include "http/tcp_stream.h"
 
 namespace qg::test {
 namespace {
 
+const std::string bobCookie = "PHPSESSID=standinbob";
+const std::string bobPwd = "0123456789abcdef";
+
 class PageRoad : public ProxyTest {
   protected:
     PageRoad() { playTheKingdom(); }
+
+    void logInAsBob() { ASSERT_EQ(post("/login.php", "loginname=Bob&password=&response=r").status, 302); }
+    BrowserAnswer bob(const std::string& target) { return get(target, {{"Cookie", bobCookie}}); }
+    void turnAutomationOff() {
+        ASSERT_EQ(bob("/custom-settings?pwd=" + bobPwd +
+                      "&action=set+state&stateset=character&name=run+automation+scripts&value=no")
+                      .status,
+                  200);
+    }
+    // Waits until the debug log holds each message as a whole line after the one before it, all of
+    // them after the lines that the last call found.
+    void expectDebugLines(const std::vector<std::string>& messages) {
+        std::string log;
+        std::size_t found = 0;
+        for (auto deadline = std::chrono::steady_clock::now() + 20s;; std::this_thread::sleep_for(5ms)) {
+            log = readFileBytes(path("debug-log.txt"));
+            std::size_t at = debugLogRead;
+            for (found = 0; found < messages.size(); ++found) {
+                std::size_t line = log.find("] " + messages[found] + "\r\n", at);
+                if (line == std::string::npos) break;
+                at = line + messages[found].size();
+            }
+            if (found == messages.size()) {
+                debugLogRead = at;
+                return;
+            }
+            if (std::chrono::steady_clock::now() >= deadline) break;
+        }
+        ADD_FAILURE() << "no debug line " << messages[found] << " after the ones before it:\n"
+                      << log.substr(debugLogRead);
+    }
+    std::size_t debugLogRead = 0;
 };
 
 TEST_F(PageRoad, APageOfEveryByteArrivesUnchanged) {
@@ -41,6 +78,46 @@ TEST_F(PageRoad, ABrokenPageScriptShowsItsFailureInARedBoxOnTheUsablePage) {
     EXPECT_NE(answer.body.find("The town square is quiet."), std::string::npos) << answer.body;
     EXPECT_NE(answer.body.find("<a href=\"main.php\">back</a>"), std::string::npos) << answer.body;
     EXPECT_TRUE(program->waitForConsole("Error processing page: "));
+}
+
+TEST_F(PageRoad, TheDebugLogNamesEachStepOfEveryRoadAndTheScriptsGetTheParametersInOrder) {
+    const std::string lint = "<html><body>A pocket of lint.</body></html>";
+    game.on("/inv.php", redirect("/inventory.php?which=2"));
+    game.on("/inventory.php", page(lint));
+    writeScript("process-page.lua", "return text .. params\n");
+    writeScript("printer.lua", "return params\n");
+    startProxy();
+    const std::string inventory = game.address() + "inventory.php?which=2";
+    const std::string form = "Just [(\"x\",\"1\")]";
+    const std::string asked = "/inv.php?which=2 [" + form + "]";
+    const std::string scriptParams = "[(\"which\",\"2\"),(\"which\",\"2\"),(\"x\",\"1\")]";
+    const std::string handled =
+        "handlereq: got uri: /inventory.php | ?which=2 (from /inv.php?which=2), size " +
+        std::to_string(lint.size() + scriptParams.size()) + ", params: " + form;
+
+    // Without state: the page action, then the answering step.
+    EXPECT_EQ(post("/inv.php?which=2", "x=1").body, scriptParams);
+    expectDebugLines({"page not specifically handled: /inv.php?which=2", "process page: " + asked,
+                      "process-savestate: " + asked, "processed: " + asked, "return page: " + asked, handled,
+                      "handlereq: no state yet"});
+
+    // With state: the automation road, whose intercept script fetches the page itself.
+    logInAsBob();
+    EXPECT_EQ(bob("/town.php").body, "[]");
+    const std::string town = game.address() + "town.php";
+    expectDebugLines({"page not specifically handled: /town.php", "run-intercept: /town.php [[]]",
+                      "process page: /town.php [Nothing]", "process-savestate: /town.php [Nothing]",
+                      "ran-intercept: /town.php [[]]", "run-automate: /town.php [[]]",
+                      "ran-automate: /town.php [[]]", "handling: " + town + "  <- /town.php [[]]",
+                      "handlereq: saving state"});
+
+    // With state and automation off: the page action, then the answering step that saves.
+    turnAutomationOff();
+    EXPECT_EQ(post("/inv.php?which=2", "x=1", {{"Cookie", bobCookie}}).body, scriptParams);
+    expectDebugLines({"page not specifically handled: /inv.php?which=2", "process page: " + asked,
+                      "return page: " + asked,
+                      "handling: " + inventory + "  <- /inv.php?which=2 [[(\"which\",\"2\"),(\"x\",\"1\")]]",
+                      handled, "handlereq: saving state"});
 }
 
 TEST_F(PageRoad, AChatPollIsAnsweredWhileAPageRequestHangs) {
