@@ -30,9 +30,9 @@ PageTriple interceptAndAutomate(const RefType& ref, const Uri& requestUri, const
         return {addErrorMessageToPage(message, "{No page loaded.}"), uriFromString("/error"), {}};
     }
     auto& page = std::get<InterceptedPage>(intercepted);
-    Uri pageUri = uriFromString(page.uriText);
-
     log_debug_msg(ref, "run-automate: " + tail);
+    // An address that is not a URI fails the request here, where it is first used.
+    Uri pageUri = uriFromString(page.uriText);
     auto automated = logTimeInterval(ref, "automating: " + loggedForm(requestUri), [&] {
         return runAutomateScript(ref, requestUri, pageUri, page.text, allparams);
     });

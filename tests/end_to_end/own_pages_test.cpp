@@ -133,6 +133,21 @@ TEST_F(OwnPages, TheAutomationRoadShowsItsScriptsFailuresInThePage) {
     EXPECT_EQ(plain.headers.size(), 3u);  // the page action's content type, then the answer's own two
 }
 
+TEST_F(OwnPages, AnInterceptAddressThatIsNotAUriFailsTheRequestWhereTheAutomateScriptWouldRun) {
+    writeScript("automate.lua", "error('ran')\n");
+    logInAsBob();
+    writeScript("intercept.lua", "return 'the page', 'not a uri'\n");
+    BrowserAnswer failed = bob("/town.php");
+    EXPECT_EQ(failed.status, 500);
+    EXPECT_TRUE(failed.body.starts_with("Error:\n\n")) << failed.body;
+    bob("/custom-logs");  // its line follows every line of the failed request
+    ASSERT_TRUE(waitForFileText("debug-log.txt", "] proxy handler: /custom-logs"));
+    std::string log = readFileBytes(path("debug-log.txt"));
+    EXPECT_NE(log.find("] run-automate: /town.php [[]]\r\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("ran-automate: "), std::string::npos) << log;
+    EXPECT_EQ(console().find("automate.lua error: "), std::string::npos) << console();
+}
+
 TEST_F(OwnPages, AChatScriptThatFailsLeavesTheGamesTextAndOnlyTheMessagesPollRunsIt) {
     writeScript("chat.lua", "return\n");
     startProxy();
