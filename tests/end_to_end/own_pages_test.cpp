@@ -36,6 +36,48 @@ TEST_F(OwnPages, TheSettingsCopyIsStoredAndLoadedOnlyWithTheFormPassword) {
     EXPECT_TRUE(loaded.starts_with("Settings loaded: [")) << loaded;
 }
 
+TEST_F(OwnPages, TheSettingsCopyIsFetchedAndSentInTheStoresOwnForm) {
+    logInAsBob();
+    ASSERT_TRUE(bob("/custom-store-settings?pwd=" + bobPwd).body.starts_with("Stored "));
+    const ActionBarRequest fetch{
+        "GET", "/actionbar.php?action=fetch&for=quillgate+2.21b-testing-pellam-3+by+Ostrel&format=json", {}};
+    const ActionBarRequest update{"POST",
+                                  "/actionbar.php",
+                                  {{"action", "set"},
+                                   {"for", "quillgate 2.21b-testing-pellam-3 by Ostrel"},
+                                   {"format", "json"},
+                                   {"bar", kingdom->actionBar("Bob")}}};
+    // The login loads the copy; the store reads the bar, then sends it back with the copy.
+    EXPECT_EQ(kingdom->actionBarRequests(), (std::vector<ActionBarRequest>{fetch, fetch, update}));
+}
+
+TEST_F(OwnPages, TheSettingsAndAutomationPagesActOnlyWithTheFormPassword) {
+    writeScript("intercept.lua", "submit_page('GET', '/marker.php')\nreturn 'ran', '/town.php'\n");
+    logInAsBob();
+    const std::string setColour = "action=set+state&stateset=character&name=colour&value=teal";
+    struct Case {
+        std::string target;
+        std::optional<std::string> form;
+    };
+    const Case refused[] = {
+        {"/custom-settings?" + setColour, {}},
+        {"/custom-settings?pwd=&" + setColour, {}},
+        {"/custom-settings?pwd=wrong&" + setColour, {}},
+        {"/custom-settings?pwd=wrong", "pwd=" + bobPwd + "&" + setColour},  // the query's decides
+        {"/quillgate-automation-script", {}},
+        {"/quillgate-automation-script?pwd=" + bobPwd.substr(1), {}},
+        {"/quillgate-automation-script", "pwd=wrong"},
+        {"/quillgate-automation-script?pwd=wrong", "pwd=" + bobPwd},
+    };
+    for (const Case& c : refused) {
+        BrowserAnswer answer = c.form ? post(c.target, *c.form, {{"Cookie", bobCookie}}) : bob(c.target);
+        EXPECT_EQ(answer.status, 200) << c.target;
+        EXPECT_EQ(answer.body, "Invalid pwd field") << c.target;
+    }
+    EXPECT_EQ(characterState().find("colour"), std::string::npos) << characterState();
+    for (const auto& seen : game.requests()) EXPECT_NE(seen.request.target.path, "/marker.php");
+}
+
 TEST_F(OwnPages, TheSettingsPageSetsAndRemovesOneStateEntry) {
     logInAsBob();
     const std::string page =

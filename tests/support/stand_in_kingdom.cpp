@@ -113,6 +113,7 @@ StandInKingdom::StandInKingdom(StandInGame& game, std::vector<StandInCharacter> 
         return c ? page(charsheet(*c)) : redirect("/login.php");
     });
     game.on("/actionbar.php", [this](const SeenRequest& seen) {
+        recordActionBarRequest(seen.request);
         const StandInCharacter* c = characterOf(seen);
         if (!c) return redirect("/login.php");
         FormParams fields = requestFields(seen);
@@ -136,6 +137,17 @@ std::string StandInKingdom::actionBar(const std::string& name) const {
 void StandInKingdom::setActionBar(const std::string& name, std::string json) {
     std::lock_guard lock(mutex_);
     actionBars_[name] = std::move(json);
+}
+
+std::vector<ActionBarRequest> StandInKingdom::actionBarRequests() const {
+    std::lock_guard lock(mutex_);
+    return actionBarRequests_;
+}
+
+void StandInKingdom::recordActionBarRequest(const Request& request) {
+    std::lock_guard lock(mutex_);
+    actionBarRequests_.push_back({request.method, request.target.toString(),
+                                  request.method == "POST" ? formDecode(request.body) : FormParams{}});
 }
 
 const StandInCharacter* StandInKingdom::characterOf(const SeenRequest& seen) const {

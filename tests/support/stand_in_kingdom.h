@@ -9,9 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "base/form.h"
 #include "support/stand_in_game.h"
 
 namespace qg::test {
+
+// One request to the action-bar store: its target as sent (path and query,
+// still encoded), and for a POST the fields of its form in their order.
+struct ActionBarRequest {
+    std::string method;
+    std::string target;
+    FormParams form;
+    bool operator==(const ActionBarRequest&) const = default;
+};
 
 struct StandInCharacter {
     std::string name;
@@ -41,6 +51,8 @@ class StandInKingdom {
     // The action-bar object stored for the character, as JSON text.
     std::string actionBar(const std::string& name) const;
     void setActionBar(const std::string& name, std::string json);
+    // Every request that reached the action-bar store, in order.
+    std::vector<ActionBarRequest> actionBarRequests() const;
 
     static std::string loginPage();
     static std::string mainPage();
@@ -52,10 +64,12 @@ class StandInKingdom {
     const StandInCharacter* characterOf(const SeenRequest& seen) const;
     const StandInCharacter* characterNamed(const std::string& loginName) const;
     std::string apiStatus(const StandInCharacter& c) const;
+    void recordActionBarRequest(const Request& request);
 
     std::vector<StandInCharacter> characters_;
     mutable std::mutex mutex_;
     std::map<std::string, std::string> actionBars_;  // by character name
+    std::vector<ActionBarRequest> actionBarRequests_;
 };
 
 }  // namespace qg::test
