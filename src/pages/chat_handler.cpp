@@ -7,6 +7,7 @@
 #include "http/answers.h"
 #include "pages/page_step.h"
 #include "pages/script_parameters.h"
+#include "scripting/masked_text.h"
 #include "scripting/script_runners.h"
 
 namespace qg {
@@ -36,7 +37,7 @@ Response chatHandler(const Uri& requestUri, const OptionalForm& params, const Re
     auto result =
         runChatScript(ref, requestUri, page.uri, page.text, scriptParameters(requestUri, page.uri, params));
     if (auto* failure = std::get_if<ScriptFailure>(&result)) {
-        consoleLine("chat error: " + failure->message + "\n" + failure->traceback);
+        consoleLine(maskSecretsInText("chat error: " + failure->message + "\n" + failure->traceback));
         return okResponse(std::move(page.text), {});
     }
     return okResponse(std::move(std::get<std::string>(result)), {});

@@ -16,6 +16,7 @@
 #include "pages/api_status.h"
 #include "pages/script_parameters.h"
 #include "pages/settings_copy.h"
+#include "scripting/masked_text.h"
 #include "scripting/script_runners.h"
 #include "session/session_id.h"
 #include "state/state_database.h"
@@ -74,7 +75,8 @@ Response completeLogin(const Uri& requestUri, RefType loggedIn, const FetchResul
         auto result =
             runAutomateScript(loggedIn, requestUri, login.uri, "quillgate login redirect", allparams);
         if (auto* failure = std::get_if<ScriptFailure>(&result))
-            consoleLine("automate.lua login error: " + failure->message + "\n" + failure->traceback);
+            consoleLine(maskSecretsInText("automate.lua login error: " + failure->message + "\n" +
+                                          failure->traceback));
         saveState(loggedIn);
     }
 

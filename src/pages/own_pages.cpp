@@ -13,6 +13,7 @@
 #include "pages/page_step.h"
 #include "pages/script_parameters.h"
 #include "pages/settings_copy.h"
+#include "scripting/masked_text.h"
 #include "scripting/script_runners.h"
 #include "state/form_password.h"
 #include "state/state_saving.h"
@@ -86,7 +87,7 @@ Response automationScriptPage(const OwnPageRequest& request) {
     PageTriple page;
     if (auto* failure = std::get_if<ScriptFailure>(&result)) {
         std::string message = "intercept.lua error: " + failure->message + "\n" + failure->traceback;
-        consoleLine(message);
+        consoleLine(maskSecretsInText(message));
         page = {
             addErrorMessageToPage(message, "{ Quillgate automation script. }"), uriFromString("/error"), {}};
     } else {

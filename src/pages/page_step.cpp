@@ -9,6 +9,7 @@
 #include "logs/text_log.h"
 #include "pages/message_box.h"
 #include "pages/script_parameters.h"
+#include "scripting/masked_text.h"
 #include "scripting/script_runners.h"
 #include "state/state_saving.h"
 
@@ -43,7 +44,8 @@ PageOutcome processPage(const RefType& ref, const Uri& uri, const OptionalForm& 
     PageOutcome outcome;
     outcome.uri = fetched.uri;
     if (auto* failure = std::get_if<ScriptFailure>(&result)) {
-        consoleLine("Error processing page: " + failure->message + "\n" + failure->traceback);
+        consoleLine(
+            maskSecretsInText("Error processing page: " + failure->message + "\n" + failure->traceback));
         outcome.text = addErrorMessageToPage(
             "process-page.lua error: " + failure->message + "\n" + failure->traceback, fetched.text);
         outcome.failed = true;

@@ -80,7 +80,7 @@ ScriptFailure runFailure(lua_State* state, const std::string& scriptPath) {
     lua::pushstring(state, "quillgate_debug_traceback");
     lua::rawget(state, lua::globalsindex);
     std::string traceback = lua::isstring(state, 3) ? lua::tostring(state, 3) : "";
-    consoleLine("traceback: " + traceback);
+    consoleLine("traceback: " + maskSecretsInText(traceback));
     return {"error running code (" + scriptPath + "):\n" + message, traceback};
 }
 
