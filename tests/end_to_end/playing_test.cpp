@@ -47,6 +47,62 @@ TEST_F(Playing, ALoginSendsTheBrowserToTheGameWithTheNewCookie) {
     EXPECT_EQ(console().find("a1b2c3"), std::string::npos);
 }
 
+TEST_F(Playing, ALoginRunsTheAutomateScriptOnceUnlessTheCharacterTurnedAutomationOff) {
+    writeScript("automate.lua", "error('automating ' .. text)\n");
+    std::filesystem::create_directories(folder / "state");
+    writeFileBytes(folder / "state/char-Alice.state", "fromList [(\"run automation scripts\",\"no\")]\r\n");
+    startProxy();
+    struct Case {
+        std::string name;
+        std::string session;
+        int ascension;
+        std::string automation;
+    };
+    const Case cases[] = {{"Bob", "standinbob", 12, "Nothing"}, {"Alice", "standinalice", 4, "Just \"no\""}};
+    for (const Case& c : cases) {
+        std::size_t before = console().size();
+        BrowserAnswer answer = logIn(c.name);
+        EXPECT_EQ(findHeader(answer.headers, "Location"), "game.php") << c.name;
+        ASSERT_TRUE(program->waitForConsoleAfter(before, "login.php redirect\n")) << console();
+        std::string shown = console().substr(before);
+        std::size_t at = 0;
+        for (const std::string& line :
+             {"Registering new login: (Just \"" + md5Hex(c.session) + "\"," + game.address() + ",\"" +
+                  c.name + "\"," + std::to_string(c.ascension) + ")\n",
+              "run automation scripts?: " + c.automation + "\n"}) {
+            at = shown.find(line, at);
+            EXPECT_NE(at, std::string::npos) << line << shown;
+        }
+        std::size_t automated = shown.find("automate.lua login error: ");
+        if (c.name == "Bob") {
+            EXPECT_NE(shown.find("automating quillgate login redirect", automated), std::string::npos)
+                << shown;
+            EXPECT_LT(automated, shown.find("login.php redirect\n")) << shown;
+            EXPECT_EQ(shown.find("automate.lua login error: ", automated + 1), std::string::npos) << shown;
+        } else {
+            EXPECT_EQ(automated, std::string::npos) << shown;
+        }
+    }
+}
+
+TEST_F(Playing, ALoginToASessionAlreadyRegisteredIsFinishedByTheCatchAll) {
+    startProxy();
+    ASSERT_EQ(findHeader(logIn("Bob").headers, "Location"), "game.php");
+    BrowserAnswer again = logIn("Bob");
+    EXPECT_EQ(again.statusLine, "HTTP/1.1 302 ");
+    Headers expected{{"Set-Cookie", "PHPSESSID=standinbob; path=/"},
+                     {"Content-Type", "text/html; charset=UTF-8"},
+                     {"Cache-Control", "no-cache"}};
+    EXPECT_EQ(again.headers, expected);
+    EXPECT_TRUE(
+        program->waitForConsole("Error: Failed to read state. This can happen if you try to log in for the "
+                                "first time in a day while in combat, in a choice adventure or in "
+                                "valhalla.\nLogin error: "))
+        << console();
+    auto rows = query("state/sessions.sqlite3", "SELECT charactername FROM sessions;");
+    EXPECT_EQ(rows, (std::vector<SqlRow>{{"Bob"}}));
+}
+
 TEST_F(Playing, APlainPasswordLoginIsRefusedAndItsSecretsStayOutOfTheLogs) {
     startProxy();
     BrowserAnswer answer = post("/login.php", "loginname=Bob&password=hunter2&response=a1b2c3");

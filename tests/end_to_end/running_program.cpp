@@ -120,6 +120,14 @@ bool RunningProgram::waitForConsole(std::string_view text, std::chrono::millisec
     return console_.find(text) != std::string::npos;
 }
 
+bool RunningProgram::waitForConsoleAfter(std::size_t offset, std::string_view text,
+                                         std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    auto found = [&] { return console_.find(text, offset) != std::string::npos; };
+    changed_.wait_for(lock, limit, [&] { return found() || consoleEnded_; });
+    return found();
+}
+
 std::string RunningProgram::console() const {
     std::lock_guard lock(mutex_);
     return console_;

@@ -33,6 +33,9 @@ class RunningProgram {
     // Waits until the console holds the text; false when it still does not
     // after the limit, or when the program has ended without it.
     bool waitForConsole(std::string_view text, std::chrono::milliseconds limit = 20s);
+    // The same for text that begins at or after the offset into the console.
+    bool waitForConsoleAfter(std::size_t offset, std::string_view text,
+                             std::chrono::milliseconds limit = 20s);
     std::string console() const;
 
     void sendSignal(int signal);
