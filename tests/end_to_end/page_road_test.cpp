@@ -7,6 +7,7 @@
 
 #include "end_to_end/proxy_fixture.h"
 #include "http/tcp_stream.h"
+#include "storage/database.h"
 
 namespace qg::test {
 namespace {
@@ -78,6 +79,52 @@ TEST_F(PageRoad, ABrokenPageScriptShowsItsFailureInARedBoxOnTheUsablePage) {
     EXPECT_NE(answer.body.find("The town square is quiet."), std::string::npos) << answer.body;
     EXPECT_NE(answer.body.find("<a href=\"main.php\">back</a>"), std::string::npos) << answer.body;
     EXPECT_TRUE(program->waitForConsole("Error processing page: "));
+}
+
+TEST_F(PageRoad, APageScriptFailureOnThePageActionComesWrappedAndItsPageLoadIsStillLogged) {
+    startProxy();
+    logInAsBob();
+    turnAutomationOff();
+    writeScript("process-page.lua", "return 'a', 'b'\n");
+    std::string body = bob("/town.php").body;
+    EXPECT_TRUE(body.starts_with("<pre><html>")) << body;
+    EXPECT_TRUE(body.ends_with("</html></pre>")) << body;
+    EXPECT_NE(
+        body.find("<pre style=\"color: red\">process-page.lua error: Lua process call error, return values = "
+                  "[Just \"a\",Just \"b\"]\n</pre>"),
+        std::string::npos)
+        << body;
+    EXPECT_NE(body.find("The town square is quiet."), std::string::npos) << body;
+
+    program->sendSignal(SIGTERM);
+    ASSERT_EQ(program->waitForExit(), 130);
+    auto db = Database::open(path("logs/raw/Bob-12.ascension-log.sqlite3"));
+    auto rows = dbQuery(*db, "SELECT pagetext FROM pageloads WHERE requestedurl = '/town.php';", {});
+    ASSERT_EQ(rows.size(), 1u);
+    const std::string logged = rows[0][0].value_or("");
+    EXPECT_NE(logged.find("The town square is quiet."), std::string::npos) << logged;
+    EXPECT_EQ(logged.find("process-page.lua error"), std::string::npos) << logged;
+}
+
+// The settings copy's update is answered by the store page itself, without the answering step's saves.
+TEST_F(PageRoad, APageThatTheSettingsCopySendsSavesTheStateOnlyWhenItsScriptSucceeds) {
+    startProxy();
+    logInAsBob();
+    struct Case {
+        std::string script;
+        std::string marker;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"set_state('ascension', 'marker', 'failed')\nreturn text, text\n", "failed", false},
+        {"set_state('ascension', 'marker', 'processed')\nreturn text\n", "processed", true},
+    };
+    for (const Case& c : cases) {
+        writeScript("process-page.lua", c.script);
+        EXPECT_TRUE(bob("/custom-store-settings?pwd=" + bobPwd).body.starts_with("Stored ")) << c.marker;
+        std::string saved = readFileBytes(path("state/ascension-Bob-12.state"));
+        EXPECT_EQ(saved.find("(\"marker\",\"" + c.marker + "\")") != std::string::npos, c.saved) << saved;
+    }
 }
 
 TEST_F(PageRoad, TheDebugLogNamesEachStepOfEveryRoadAndTheScriptsGetTheParametersInOrder) {
