@@ -68,7 +68,7 @@ class TemporaryFile {
     explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
     ~TemporaryFile() {
         std::error_code ignored;
-        if (!kept_) fs::remove(path_, ignored);
+        if (!kept_) fs::remove(platform::filesystemPath(path_), ignored);
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -85,8 +85,9 @@ std::vector<std::string> earlierLogs(const std::string& character, const BigInt&
     const std::string prefix = character + "-";
     const std::string suffix = "-detailed.txt";
     std::vector<std::pair<BigInt, std::string>> logs;
-    for (const auto& entry : fs::directory_iterator(getDirectoryFor(FolderKind::detailedLog))) {
-        std::string name = entry.path().filename().string();
+    for (const auto& entry :
+         fs::directory_iterator(platform::filesystemPath(getDirectoryFor(FolderKind::detailedLog)))) {
+        std::string name = platform::pathText(entry.path().filename());
         if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) ||
             !name.ends_with(suffix)) {
             continue;
@@ -136,7 +137,7 @@ bool copyMatches(const std::string& log, const std::string& copy, const Compress
 
 void compressLog(const std::string& log, const CompressionPacing& pacing) {
     std::string target = log + ".bz2";
-    if (fs::exists(target)) {
+    if (fs::exists(platform::filesystemPath(target))) {
         consoleLine("Error: " + printed(target) + " already exists.");
         return;
     }
@@ -152,7 +153,7 @@ void compressLog(const std::string& log, const CompressionPacing& pacing) {
     platform::replaceFile(copy.path(), target);
     copy.keep();
     consoleLine("compression ok, removing file " + log);
-    fs::remove(log);
+    fs::remove(platform::filesystemPath(log));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "base/failure.h"
 #include "base/literal.h"
+#include "platform/platform.h"
 
 namespace qg {
 namespace {
@@ -39,7 +40,7 @@ std::uintmax_t lastLineStart(std::ifstream& in, const std::string& path, std::ui
 // feed that its torn last line lacks. A torn line that does not read is cut off.
 std::string mendTornEnd(const std::string& path) {
     std::error_code error;
-    std::uintmax_t size = fs::file_size(path, error);
+    std::uintmax_t size = fs::file_size(platform::filesystemPath(path), error);
     if (error || size == 0) return {};  // a new log, or one the append will fail on
     std::ifstream in(path, std::ios::binary);
     char last = '\n';
@@ -51,7 +52,7 @@ std::string mendTornEnd(const std::string& path) {
     in.read(line.data(), static_cast<std::streamsize>(line.size()));
     if (in && readLogEntryLine(line)) return "\n";
     in.close();
-    fs::resize_file(path, start, error);
+    fs::resize_file(platform::filesystemPath(path), start, error);
     if (error) throw Failure(path + ": " + error.message());
     return {};
 }

@@ -11,6 +11,7 @@
 #include "logs/bzip2_stream.h"
 #include "logs/detailed_log_reader.h"
 #include "logs/log_lines.h"
+#include "platform/platform.h"
 #include "storage/data_folders.h"
 
 namespace qg {
@@ -49,8 +50,10 @@ std::string link(const LogFileEntry& entry) {
 
 std::string listingPage() {
     std::vector<LogFileEntry> logs;
-    for (const auto& file : fs::directory_iterator(getDirectoryFor(FolderKind::detailedLog))) {
-        if (auto entry = parseLogFileName(file.path().filename().string())) logs.push_back(std::move(*entry));
+    for (const auto& file :
+         fs::directory_iterator(platform::filesystemPath(getDirectoryFor(FolderKind::detailedLog)))) {
+        if (auto entry = parseLogFileName(platform::pathText(file.path().filename())))
+            logs.push_back(std::move(*entry));
     }
     std::stable_sort(logs.begin(), logs.end(), [](const LogFileEntry& a, const LogFileEntry& b) {
         return a.character != b.character ? a.character < b.character : a.ascension > b.ascension;
@@ -84,12 +87,12 @@ std::string logPage(const std::string& name) {
                        [&](std::string_view line, bool terminated) { reader.line(line, terminated); });
     std::string compressedPath = getFilePathFor(FolderKind::detailedLog, name + "-detailed.txt.bz2");
     std::optional<ByteFileReader> plain;
-    if (!fs::is_regular_file(compressedPath)) {
+    if (!fs::is_regular_file(platform::filesystemPath(compressedPath))) {
         try {
             plain.emplace(getFilePathFor(FolderKind::detailedLog, name + "-detailed.txt"));
         } catch (const Failure&) {
             // The compression may have put the copy in its place just now.
-            if (!fs::is_regular_file(compressedPath)) throw;
+            if (!fs::is_regular_file(platform::filesystemPath(compressedPath))) throw;
         }
     }
     if (plain)
