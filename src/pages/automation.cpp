@@ -5,6 +5,7 @@
 #include "base/console.h"
 #include "logs/text_log.h"
 #include "pages/message_box.h"
+#include "scripting/masked_text.h"
 #include "scripting/script_runners.h"
 
 namespace qg {
@@ -26,7 +27,7 @@ PageTriple interceptAndAutomate(const RefType& ref, const Uri& requestUri, const
     log_debug_msg(ref, "ran-intercept: " + tail);
     if (auto* failure = std::get_if<ScriptFailure>(&intercepted)) {
         std::string message = scriptFailureText("intercept.lua", *failure);
-        consoleLine(message);
+        consoleLine(maskSecretsInText(message));
         return {addErrorMessageToPage(message, "{No page loaded.}"), uriFromString("/error"), {}};
     }
     auto& page = std::get<InterceptedPage>(intercepted);
@@ -39,7 +40,7 @@ PageTriple interceptAndAutomate(const RefType& ref, const Uri& requestUri, const
     log_debug_msg(ref, "ran-automate: " + tail);
     if (auto* failure = std::get_if<ScriptFailure>(&automated)) {
         std::string message = scriptFailureText("automate.lua", *failure);
-        consoleLine(message);
+        consoleLine(maskSecretsInText(message));
         return {addErrorMessageToPage(message, page.text), std::move(pageUri), {}};
     }
     return {std::move(std::get<std::string>(automated)), std::move(pageUri), {}};
