@@ -50,7 +50,7 @@ ProxyTest::ProxyTest() : port(freePort()) {
     fs::create_directories(folder / "bin");
     for (const auto& script : fs::directory_iterator(fs::path(QUILLGATE_SOURCE_DIR) / "examples/scripts"))
         fs::copy_file(script.path(), fs::path(folder / "scripts") / script.path().filename());
-    writeFileBytes(folder / "bin/xdg-open", "#!/bin/sh\necho \"stand-in browser: $1\"\n");
+    writeFileBytes(folder / "bin/xdg-open", "#!/bin/sh\necho \"stand-in browser: $1\" >&2\n");
     ::chmod((folder / "bin/xdg-open").c_str(), 0755);
 }
 
