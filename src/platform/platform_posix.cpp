@@ -1,6 +1,7 @@
 // The POSIX side of the platform layer. Failures are std::system_error with the
 // call's context and the system's reason.
 #include <fcntl.h>
+#include <malloc.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -27,6 +28,12 @@ namespace {
 }
 
 [[noreturn]] void failWithErrno(const std::string& what) { failWith(errno, what); }
+
+// Every browser connection and every background task gets a thread of its own,
+// and glibc would hand threads that meet in malloc new arenas, up to eight per
+// core, each keeping its freed memory: the resident size then climbs in steps
+// for hours. Two arenas serve a proxy that works one page at a time.
+[[maybe_unused]] const bool allocatorArenasLimited = ::mallopt(M_ARENA_MAX, 2) == 1;
 
 bool isFolder(const std::string& path) {
     struct stat info {};
