@@ -13,6 +13,7 @@ import argparse
 import contextlib
 import os
 import platform
+import re
 import shutil
 import statistics
 import subprocess
@@ -25,6 +26,8 @@ import servers
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(HERE)
 MB = 1_000_000
+# A timed phase in the proxy's timing log: "  [    0.7ms] fetchpage: /inventory.php @ <time>".
+PHASE_LINE = re.compile(r"^ +\[ *([0-9.]+)ms\] ([^:@]+)")
 
 # How much a count's level over the last 1,000 pages of the soak (the median of
 # its samples, so that the short-lived threads and connections of the page in
@@ -148,6 +151,9 @@ class Bench:
         print("  %-46s %8.3f %8.3f %8.3f" % ("the two Lua passes alone (in-process, Lua 5.1)",
                                              statistics.median(passes), percentile(passes, 0.9),
                                              percentile(passes, 0.99)))
+        print("\nWhere the time goes in Quillgate (its timing log, median ms of the same pages):")
+        for phase, ms in self.phases(ways[2][2], 20):
+            print("  %-46s %8.3f" % (phase, ms))
         median = {name: statistics.median(values) for name, values in times.items()}
         against_nginx = median["Quillgate"] / median["nginx with Lua"]
         automation = (median["Quillgate, example scripts, automation on"]
@@ -158,6 +164,17 @@ class Bench:
             Figure("example scripts, automation on against off", "%.2f times" % automation, "at most 1.5", "",
                    automation <= 1.5),
         ]
+
+    def phases(self, folder, skip):
+        """The median time of each phase that the proxy's timing log shows, over
+        the pages after the first `skip` (the warm-up)."""
+        times = {}
+        with open(os.path.join(folder, "timing-log.txt"), errors="replace") as log:
+            for line in log:
+                match = PHASE_LINE.match(line)
+                if match:
+                    times.setdefault(match.group(2).strip(), []).append(float(match.group(1)))
+        return [(name, statistics.median(values[skip:])) for name, values in times.items() if len(values) > skip]
 
     def check_logs(self):
         """Every page of the speed run is in its proxy's detailed log and text logs."""
