@@ -75,7 +75,7 @@ std::vector<PulverizeGroup> parsePulverizeGroups(std::string_view script) {
     std::vector<PulverizeGroup> groups;
     std::size_t index = 0;
     for (std::string& name : groupNames(lines)) {
-        PulverizeGroup group{std::move(name), {}};
+        PulverizeGroup group{name, {}};
         if (auto members = items.find(BigInt(index++)); members != items.end())
             group.second = members->second;
         if (group.first == "Worthless")

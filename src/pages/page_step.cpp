@@ -57,8 +57,8 @@ PageOutcome processPage(const RefType& ref, const Uri& uri, const OptionalForm& 
                     page = std::move(fetched.text), stateAfter = std::move(stateAfter)]() mutable {
         std::string before = statusBefore();
         std::string after = statusAfter();
-        logTurnData(ref, std::move(before), std::move(time), std::move(stateBefore), std::move(uri),
-                    std::move(params), std::move(received), std::move(page), std::move(after),
+        logTurnData(ref, std::move(before), std::move(time), std::move(stateBefore), uri, params,
+                    std::move(received), std::move(page), std::move(after),
                     std::move(stateAfter));
     });
     if (outcome.failed) return outcome;
