@@ -15,7 +15,7 @@ namespace qg {
 // queued and then gives nothing; put() after close is dropped.
 template <class T>
 class Channel {
-public:
+  public:
     void put(T item) {
         {
             std::lock_guard lock(mutex_);
@@ -55,7 +55,7 @@ public:
         return items_.empty();
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::condition_variable ready_;
     std::deque<T> items_;
@@ -66,7 +66,7 @@ private:
 // with a value or a failure, waited on by its owner.
 template <class T>
 class ReplyBox {
-public:
+  public:
     void fill(T value) { set(std::move(value)); }
     void fail(std::exception_ptr failure) { set(std::move(failure)); }
 
@@ -83,7 +83,7 @@ public:
         return outcome_.has_value();
     }
 
-private:
+  private:
     template <class V>
     void set(V&& v) {
         {
@@ -102,7 +102,7 @@ private:
 // A value that is only reached under its own lock.
 template <class T>
 class Guarded {
-public:
+  public:
     Guarded() = default;
     explicit Guarded(T value) : value_(std::move(value)) {}
 
@@ -123,7 +123,7 @@ public:
         value_ = std::move(value);
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     T value_{};
 };

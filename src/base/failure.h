@@ -9,24 +9,24 @@ namespace qg {
 // A failure of the program or of what it talks to; text() is its display text,
 // whole, zero bytes included (what() gives it as a C string).
 class Failure : public std::runtime_error {
-public:
+  public:
     explicit Failure(const std::string& text) : std::runtime_error(text), text_(text) {}
     explicit Failure(const char* text) : Failure(std::string(text)) {}
     const std::string& text() const { return text_; }
 
-private:
+  private:
     std::string text_;
 };
 
 // A failure raised with a message of the program's own. It displays as
 // "user error (" + message + ")", wherever it is printed.
 class UserError : public Failure {
-public:
+  public:
     explicit UserError(const std::string& message)
         : Failure("user error (" + message + ")"), message_(message) {}
     const std::string& message() const { return message_; }
 
-private:
+  private:
     std::string message_;
 };
 

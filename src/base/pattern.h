@@ -13,7 +13,7 @@ using MatchGroups = std::vector<std::string>;
 
 // A compiled pattern; compile once where a pattern is used often.
 class Pattern {
-public:
+  public:
     explicit Pattern(std::string_view pattern);  // a pattern that does not compile is a Failure
     ~Pattern();
     Pattern(Pattern&&) noexcept;
@@ -24,7 +24,7 @@ public:
     std::vector<MatchGroups> matchAll(std::string_view subject) const;
     const std::string& text() const;
 
-private:
+  private:
     struct Compiled;
     std::unique_ptr<Compiled> compiled_;
 };

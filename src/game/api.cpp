@@ -42,7 +42,8 @@ JsonDocument statusDocument(const RefType& ref) {
 }
 
 const JsonValue& member(const JsonValue& object, const char* name) {
-    if (!isJsonObject(object)) throw Failure(std::string("the API value holding \"") + name + "\" is not an object");
+    if (!isJsonObject(object))
+        throw Failure(std::string("the API value holding \"") + name + "\" is not an object");
     const JsonValue* value = jsonMember(object, name);
     if (!value) throw Failure(std::string("the API status has no \"") + name + "\"");
     return *value;
@@ -121,7 +122,8 @@ std::int64_t wholeNumber(const JsonValue& v, const char* name) {
 }  // namespace
 
 std::string apiStatusAddress() {
-    return "/api.php?what=status,inventory&for=quillgate+" + std::string(programVersion) + "+by+Ostrel&format=json";
+    return "/api.php?what=status,inventory&for=quillgate+" + std::string(programVersion) +
+           "+by+Ostrel&format=json";
 }
 
 std::string loadApiStatus(const RefType& ref) {
@@ -132,8 +134,9 @@ std::string loadApiStatus(const RefType& ref) {
 }
 
 JsonDocument loadApiItemInfo(std::int64_t itemId, const RefType& ref) {
-    std::string text = getPageRawDirect(ref, "/api.php?what=item&for=quillgate+" + std::string(programVersion) +
-                                                 "+by+Ostrel&format=json&id=" + std::to_string(itemId));
+    std::string text =
+        getPageRawDirect(ref, "/api.php?what=item&for=quillgate+" + std::string(programVersion) +
+                                  "+by+Ostrel&format=json&id=" + std::to_string(itemId));
     auto doc = parseJson(text);
     if (!doc) rejectApiPage("API item", std::move(text));
     return std::move(*doc);

@@ -26,7 +26,9 @@ std::string checkedRaw(const RefType& ref, const FetchPageFn& fetch, std::string
 
 }  // namespace
 
-PagePair getPage(const RefType& ref, std::string_view address) { return processed(ref, address, std::nullopt); }
+PagePair getPage(const RefType& ref, std::string_view address) {
+    return processed(ref, address, std::nullopt);
+}
 
 PagePair postPage(const RefType& ref, std::string_view address, const FormParams& params) {
     return processed(ref, address, params);

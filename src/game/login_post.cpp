@@ -9,7 +9,8 @@ FetchResult postLogin(const Uri& requestUri, const FormParams& params, const std
                       const Uri& serverUri) {
     consoleLine("posting login!");
     FetchResult result = httpRequestSingle(requestUri, params, {std::nullopt, userAgent, serverUri, nullptr});
-    std::erase_if(result.headers, [](const Header& h) { return h.first != "Location" && h.first != "Set-Cookie"; });
+    std::erase_if(result.headers,
+                  [](const Header& h) { return h.first != "Location" && h.first != "Set-Cookie"; });
     return result;
 }
 

@@ -7,7 +7,10 @@
 namespace qg {
 
 LogRunner::LogRunner(LogChannel channel, std::string folder, SteadyClock clock)
-    : channel_(std::move(channel)), folder_(std::move(folder)), clock_(std::move(clock)), thread_([this] { run(); }) {}
+    : channel_(std::move(channel)),
+      folder_(std::move(folder)),
+      clock_(std::move(clock)),
+      thread_([this] { run(); }) {}
 
 LogRunner::~LogRunner() {
     stop(clock_() + std::chrono::seconds(5));

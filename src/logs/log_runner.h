@@ -18,11 +18,12 @@ using SteadyTime = std::chrono::steady_clock::time_point;
 using SteadyClock = std::function<SteadyTime()>;
 
 class LogRunner {
-public:
+  public:
     // Starts the runner on the channel. The actions it runs append to files in
     // the folder (the working directory when empty).
-    explicit LogRunner(LogChannel channel, std::string folder = {},
-                       SteadyClock clock = [] { return std::chrono::steady_clock::now(); });
+    explicit LogRunner(
+        LogChannel channel, std::string folder = {},
+        SteadyClock clock = [] { return std::chrono::steady_clock::now(); });
     // Stops as stop() with a limit of five seconds from now, then joins.
     ~LogRunner();
     LogRunner(const LogRunner&) = delete;
@@ -34,7 +35,7 @@ public:
     // Waits until the runner has ended; it ends only after stop().
     void join();
 
-private:
+  private:
     void run();
     bool pastDeadline();
 

@@ -26,8 +26,9 @@ thread_local std::string logFolder;
 // Appends the line and CR LF to the log file of that bare name in this
 // thread's log folder; a Failure when the file cannot be opened or written.
 void appendLogLine(std::string_view fileName, std::string_view line) {
-    std::string path = logFolder.empty() ? std::string(fileName)
-                                         : (std::filesystem::path(logFolder) / std::string(fileName)).string();
+    std::string path = logFolder.empty()
+                           ? std::string(fileName)
+                           : (std::filesystem::path(logFolder) / std::string(fileName)).string();
     // Every line break ends in CR LF, as a text-mode write on Windows makes it.
     std::string bytes;
     bytes.reserve(line.size() + 2);
@@ -112,7 +113,8 @@ void queueRetrievedFile(const RefType& ref, std::string x, std::string y, const 
     queueLine(ref, filesLog, [x = std::move(x), y = std::move(y)] { return x + "  " + y; });
 }
 
-void queueTimeInterval(const RefType& ref, std::string label, UtcTime start, UtcTime end, const Clock& clock) {
+void queueTimeInterval(const RefType& ref, std::string label, UtcTime start, UtcTime end,
+                       const Clock& clock) {
     queueDebugLine(ref, clock(), [label, start, end] {
         return "logtime interval: " + label + " [" + durationField(start, end, 7) + "ms]";
     });
@@ -123,15 +125,17 @@ void queueTimeInterval(const RefType& ref, std::string label, UtcTime start, Utc
 
 void queueLuaLogLine(const RefType& ref, std::string label, UtcTime start, UtcTime end, const Clock& clock) {
     queueDebugLine(ref, clock(), [label, start, end] { return "lua-log: " + luaLine(label, start, end); });
-    queueCaughtLine(ref, luaLog, "lua_log_line error:",
-                    [label = std::move(label), start, end] { return luaLine(label, start, end); });
+    queueCaughtLine(ref, luaLog, "lua_log_line error:", [label = std::move(label), start, end] {
+        return luaLine(label, start, end);
+    });
 }
 
 void queueHttpRetrievalStart(const RefType& ref, const std::string& url, const Clock& clock) {
     log_debug_msg(ref, "log-retrieval/start: " + url, clock);
 }
 
-void queueHttpRetrievalDone(const RefType& ref, std::string url, UtcTime start, UtcTime end, const Clock& clock) {
+void queueHttpRetrievalDone(const RefType& ref, std::string url, UtcTime start, UtcTime end,
+                            const Clock& clock) {
     queueLine(ref, httpLog, [url, start, end] { return httpLine(url, start, end); });
     queueDebugLine(ref, clock(), [url = std::move(url), start, end] {
         return "log-retrieval/done: " + httpLine(url, start, end);

@@ -54,7 +54,8 @@ void queueRetrievedFile(const RefType& ref, std::string x, std::string y, const 
 void queueTimeInterval(const RefType& ref, std::string label, UtcTime start, UtcTime end, const Clock& clock);
 void queueLuaLogLine(const RefType& ref, std::string label, UtcTime start, UtcTime end, const Clock& clock);
 void queueHttpRetrievalStart(const RefType& ref, const std::string& url, const Clock& clock);
-void queueHttpRetrievalDone(const RefType& ref, std::string url, UtcTime start, UtcTime end, const Clock& clock);
+void queueHttpRetrievalDone(const RefType& ref, std::string url, UtcTime start, UtcTime end,
+                            const Clock& clock);
 
 // Runs the action between two clock readings and hands them to `done`, which
 // is not called when the action fails; gives the action's result.
@@ -81,7 +82,8 @@ void logRetrievedFile(const RefType& ref, const X& x, const Y& y, const Clock& c
 // Runs the action and gives its result; then "logtime interval: %s [%7.1fms]"
 // in the debug log and "  [%7.1fms] %s @ %s" (duration, label, start) in the timing log.
 template <class F>
-decltype(auto) logTimeInterval(const RefType& ref, std::string label, F&& action, const Clock& clock = utcNow) {
+decltype(auto) logTimeInterval(const RefType& ref, std::string label, F&& action,
+                               const Clock& clock = utcNow) {
     return detail::timed(std::forward<F>(action), clock, [&](UtcTime start, UtcTime end) {
         detail::queueTimeInterval(ref, std::move(label), start, end, clock);
     });
@@ -101,8 +103,9 @@ decltype(auto) lua_log_line(const RefType& ref, std::string label, F&& action, c
 // the download; after it, "[%8.1fms load] %s" to "http-log.txt" and
 // "log-retrieval/done: " + that line to the debug log.
 template <class F>
-decltype(auto) logHttpRetrieval(const RefType& ref, const Uri& uri, const std::optional<FormParams>& requestParams,
-                                F&& action, const Clock& clock = utcNow) {
+decltype(auto) logHttpRetrieval(const RefType& ref, const Uri& uri,
+                                const std::optional<FormParams>& requestParams, F&& action,
+                                const Clock& clock = utcNow) {
     std::string url = httpRetrievalLabel(uri, requestParams);
     detail::queueHttpRetrievalStart(ref, url, clock);
     return detail::timed(std::forward<F>(action), clock, [&](UtcTime start, UtcTime end) {
@@ -113,13 +116,13 @@ decltype(auto) logHttpRetrieval(const RefType& ref, const Uri& uri, const std::o
 // While it lives, the logging actions that this thread runs append to files in
 // the folder (the working directory when empty). The log-action runner holds one.
 class LogFolderScope {
-public:
+  public:
     explicit LogFolderScope(std::string folder);
     ~LogFolderScope();
     LogFolderScope(const LogFolderScope&) = delete;
     LogFolderScope& operator=(const LogFolderScope&) = delete;
 
-private:
+  private:
     std::string previous_;
 };
 

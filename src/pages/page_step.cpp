@@ -58,8 +58,7 @@ PageOutcome processPage(const RefType& ref, const Uri& uri, const OptionalForm& 
         std::string before = statusBefore();
         std::string after = statusAfter();
         logTurnData(ref, std::move(before), std::move(time), std::move(stateBefore), uri, params,
-                    std::move(received), std::move(page), std::move(after),
-                    std::move(stateAfter));
+                    std::move(received), std::move(page), std::move(after), std::move(stateAfter));
     });
     if (outcome.failed) return outcome;
 

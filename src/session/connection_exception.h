@@ -9,35 +9,35 @@
 namespace qg {
 
 class ConnectionException : public Failure {
-public:
+  public:
     using Failure::Failure;
 };
 
 // "Error loading URL: " + requested + ", received: " + the received URI.
 class UrlMismatchException : public ConnectionException {
-public:
+  public:
     UrlMismatchException(std::string requested, Uri received);
     const std::string& requested() const { return requested_; }
     const Uri& received() const { return received_; }
 
-private:
+  private:
     std::string requested_;
     Uri received_;
 };
 
 class NotLoggedInException : public ConnectionException {
-public:
+  public:
     NotLoggedInException() : ConnectionException("Not logged in") {}
 };
 
 // "Error loading API, page returned: " + the page text.
 class ApiPageException : public ConnectionException {
-public:
+  public:
     explicit ApiPageException(std::string page)
         : ConnectionException("Error loading API, page returned: " + page), page_(std::move(page)) {}
     const std::string& page() const { return page_; }
 
-private:
+  private:
     std::string page_;
 };
 

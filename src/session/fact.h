@@ -10,7 +10,7 @@ namespace qg {
 
 template <class T>
 class Fact {
-public:
+  public:
     Fact(T value) : outcome_(std::move(value)) {}  // NOLINT: a value is a fact that holds
 
     // Works the fact out now; a failure is kept for the readers instead of raised.
@@ -33,7 +33,7 @@ public:
 
     bool holds() const { return std::holds_alternative<T>(outcome_); }
 
-private:
+  private:
     explicit Fact(std::exception_ptr failure) : outcome_(std::move(failure)) {}
     std::variant<T, std::exception_ptr> outcome_;
 };

@@ -42,9 +42,8 @@ using LogChannel = std::shared_ptr<Channel<LogAction>>;
 // The API status of one page fetch: empty until its first load fills it, under its lock.
 using ApiStatusBox = Guarded<std::optional<std::string>>;
 
-using RecordSessionFn =
-    std::function<void(const std::string& sessionId, const Uri& server, const std::string& character,
-                       std::int64_t ascension)>;
+using RecordSessionFn = std::function<void(const std::string& sessionId, const Uri& server,
+                                           const std::string& character, std::int64_t ascension)>;
 
 // One request's link to the game server.
 struct ConnectionType {

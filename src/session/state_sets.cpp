@@ -1,6 +1,5 @@
 #include "session/state_sets.h"
 
-
 #include "base/failure.h"
 
 namespace qg {

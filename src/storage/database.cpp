@@ -23,8 +23,8 @@ using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 Statement prepare(sqlite3* db, std::string_view sql) {
     const std::string text = bytesToSqliteText(sql);
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v3(db, text.data(), static_cast<int>(text.size()), SQLITE_PREPARE_PERSISTENT, &statement,
-                           nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v3(db, text.data(), static_cast<int>(text.size()), SQLITE_PREPARE_PERSISTENT,
+                           &statement, nullptr) != SQLITE_OK)
         failWithSqlite(db);
     return Statement(statement);
 }
@@ -52,7 +52,7 @@ namespace {
 
 // Leaves a reused statement as a fresh one: reset, and no parameter bound.
 class StatementUse {
-public:
+  public:
     explicit StatementUse(sqlite3_stmt* statement) : statement_(statement) {}
     ~StatementUse() {
         if (statement_ == nullptr) return;
@@ -62,7 +62,7 @@ public:
     StatementUse(const StatementUse&) = delete;
     StatementUse& operator=(const StatementUse&) = delete;
 
-private:
+  private:
     sqlite3_stmt* statement_;
 };
 
@@ -114,13 +114,13 @@ std::vector<SqlRow> stepAll(sqlite3* db, sqlite3_stmt* statement) {
 // Holds the connection's own lock for a whole statement, so that a failure's
 // message is this statement's even when other threads share the connection.
 class ConnectionLock {
-public:
+  public:
     explicit ConnectionLock(sqlite3* db) : mutex_(sqlite3_db_mutex(db)) { sqlite3_mutex_enter(mutex_); }
     ~ConnectionLock() { sqlite3_mutex_leave(mutex_); }
     ConnectionLock(const ConnectionLock&) = delete;
     ConnectionLock& operator=(const ConnectionLock&) = delete;
 
-private:
+  private:
     sqlite3_mutex* mutex_;
 };
 

@@ -9,9 +9,9 @@
 namespace qg {
 namespace {
 
+using testing::FakeGame;
 using ::testing::internal::CaptureStdout;
 using ::testing::internal::GetCapturedStdout;
-using testing::FakeGame;
 
 const std::string statusAddress =
     "/api.php?what=status,inventory&for=quillgate+2.21b-testing-pellam-3+by+Ostrel&format=json";
@@ -36,12 +36,9 @@ TEST(Api, AnswerThatIsNotTheWantedJsonIsFramedOnTheConsoleAndRaised) {
         bool itemAccepted;
     };
     const Case cases[] = {
-        {"{}", true, true},
-        {"[1,2]", false, true},
-        {"\"x\"", false, true},
-        {"<html>login</html>", false, false},
-        {"{} {}", false, false},
-        {"", false, false},
+        {"{}", true, true},      {"[1,2]", false, true},
+        {"\"x\"", false, true},  {"<html>login</html>", false, false},
+        {"{} {}", false, false}, {"", false, false},
     };
     const std::string itemAddress =
         "/api.php?what=item&for=quillgate+2.21b-testing-pellam-3+by+Ostrel&format=json&id=25";
@@ -96,7 +93,8 @@ TEST(Api, CharacterFactsAreReadEachOnItsOwn) {
         {R"({"status":{"name":"Bob","ascensions":12,"rollover":"soon"}})", "Bob", 13, std::nullopt},
         {R"({"status":{"name":7,"ascensions":12.5,"rollover":13.5}})", std::nullopt, 13, 14},
         {R"({"status":{"ascensions":"12 ","rollover":true}})", std::nullopt, std::nullopt, std::nullopt},
-        {R"({"status":{"name":"Bob","ascensions":"9223372036854775807","rollover":1}})", "Bob", std::nullopt, 1},
+        {R"({"status":{"name":"Bob","ascensions":"9223372036854775807","rollover":1}})", "Bob", std::nullopt,
+         1},
         {R"({"status":[]})", std::nullopt, std::nullopt, std::nullopt},
         {R"({})", std::nullopt, std::nullopt, std::nullopt},
         {R"(not json)", std::nullopt, std::nullopt, std::nullopt},
@@ -104,12 +102,18 @@ TEST(Api, CharacterFactsAreReadEachOnItsOwn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
         CharacterInfo info = getApiCharacterInfo(withStatus(c.status));
-        if (c.name) EXPECT_EQ(info.name.get(), *c.name);
-        else EXPECT_THROW(info.name.get(), Failure);
-        if (c.ascension) EXPECT_EQ(info.ascension.get(), *c.ascension);
-        else EXPECT_THROW(info.ascension.get(), Failure);
-        if (c.rollover) EXPECT_EQ(info.rollover.get(), *c.rollover);
-        else EXPECT_THROW(info.rollover.get(), Failure);
+        if (c.name)
+            EXPECT_EQ(info.name.get(), *c.name);
+        else
+            EXPECT_THROW(info.name.get(), Failure);
+        if (c.ascension)
+            EXPECT_EQ(info.ascension.get(), *c.ascension);
+        else
+            EXPECT_THROW(info.ascension.get(), Failure);
+        if (c.rollover)
+            EXPECT_EQ(info.rollover.get(), *c.rollover);
+        else
+            EXPECT_THROW(info.rollover.get(), Failure);
     }
 }
 

@@ -10,9 +10,9 @@
 namespace qg {
 namespace {
 
+using testing::FakeGame;
 using ::testing::internal::CaptureStdout;
 using ::testing::internal::GetCapturedStdout;
-using testing::FakeGame;
 
 using RawGet = std::function<std::string(const RefType&, std::string_view)>;
 
@@ -32,7 +32,8 @@ TEST(CheckedPages, RawGetsGiveThePageOnlyWhenItsPathIsTheOneAskedFor) {
         {"/charpane.php", "http://game/main.php", Outcome::mismatch},
         {"/charpane.php", "http://game/Charpane.php", Outcome::mismatch},
     };
-    const std::pair<const char*, RawGet> functions[] = {{"fetchPage", getPageRaw}, {"fetchPageDirect", getPageRawDirect}};
+    const std::pair<const char*, RawGet> functions[] = {{"fetchPage", getPageRaw},
+                                                        {"fetchPageDirect", getPageRawDirect}};
     for (const auto& [field, get] : functions) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(field) + " " + c.address + " from " + c.received);
@@ -41,8 +42,12 @@ TEST(CheckedPages, RawGetsGiveThePageOnlyWhenItsPathIsTheOneAskedFor) {
             RefType ref = game.record();
             CaptureStdout();
             switch (c.outcome) {
-                case Outcome::page: EXPECT_EQ(get(ref, c.address), "the page"); break;
-                case Outcome::notLoggedIn: EXPECT_THROW(get(ref, c.address), NotLoggedInException); break;
+                case Outcome::page:
+                    EXPECT_EQ(get(ref, c.address), "the page");
+                    break;
+                case Outcome::notLoggedIn:
+                    EXPECT_THROW(get(ref, c.address), NotLoggedInException);
+                    break;
                 case Outcome::mismatch:
                     try {
                         get(ref, c.address);

@@ -18,7 +18,7 @@ struct FakeAnswer {
 
 struct FakeGame {
     std::map<std::string, FakeAnswer> pages;  // by the address asked for, as text
-    std::vector<std::string> asked;            // "<field> <address>" in order
+    std::vector<std::string> asked;           // "<field> <address>" in order
     std::vector<OptionalForm> forms;
 
     FetchResult fetch(const char* field, const Uri& uri, const OptionalForm& form) {
@@ -30,7 +30,9 @@ struct FakeGame {
 
     RefType record() {
         RefType ref;
-        ref.fetchPage = [this](const RefType&, const Uri& u, const OptionalForm& f) { return fetch("fetchPage", u, f); };
+        ref.fetchPage = [this](const RefType&, const Uri& u, const OptionalForm& f) {
+            return fetch("fetchPage", u, f);
+        };
         ref.fetchPageDirect = [this](const RefType&, const Uri& u, const OptionalForm& f) {
             return fetch("fetchPageDirect", u, f);
         };

@@ -10,17 +10,19 @@ namespace {
 TEST(LoginPost, KeepsTheCookiesOfTheWayAndTheLastAnswersLocationAndCookies) {
     test::StandInGame game;
     game.on("/login.php", test::redirect("/main.php", 302, {{"Set-Cookie", "PHPSESSID=abc123; path=/"}}));
-    game.on("/main.php", test::answer(200, {{"Set-Cookie", "b=2"}, {"X-Other", "1"}, {"Location", "/x"}}, "welcome"));
+    game.on("/main.php",
+            test::answer(200, {{"Set-Cookie", "b=2"}, {"X-Other", "1"}, {"Location", "/x"}}, "welcome"));
 
     test::ConsoleCapture console;
-    FetchResult result = postLogin(uriFromString("/login.php"), {{"loginname", "Bob"}, {"password", ""}}, "agent",
-                                   game.uri());
+    FetchResult result =
+        postLogin(uriFromString("/login.php"), {{"loginname", "Bob"}, {"password", ""}}, "agent", game.uri());
     std::string printed = console.text();
 
     EXPECT_EQ(result.text, "welcome");
     EXPECT_EQ(result.uri.path, "/main.php");
-    EXPECT_EQ(result.headers,
-              (Headers{{"Set-Cookie", "PHPSESSID=abc123; path=/"}, {"Set-Cookie", "b=2"}, {"Location", "/x"}}));
+    EXPECT_EQ(
+        result.headers,
+        (Headers{{"Set-Cookie", "PHPSESSID=abc123; path=/"}, {"Set-Cookie", "b=2"}, {"Location", "/x"}}));
     EXPECT_EQ(printed.rfind("posting login!\nset-cookie_single: ", 0), 0u) << printed;
     EXPECT_EQ(printed.find("abc123"), std::string::npos) << printed;
 

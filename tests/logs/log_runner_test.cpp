@@ -26,7 +26,8 @@ TEST(LogRunner, RunsActionsInOrderAndGoesOnAfterAFailure) {
         channel->put([] { throw UserError("odd"); });
         channel->put([&] { ran.push_back(3); });
     }  // the destructor lets the queued actions finish
-    EXPECT_EQ(GetCapturedStdout(), "writelog error: timing-log.txt: Permission denied\nwritelog error: user error (odd)\n");
+    EXPECT_EQ(GetCapturedStdout(),
+              "writelog error: timing-log.txt: Permission denied\nwritelog error: user error (odd)\n");
     EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
 }
 

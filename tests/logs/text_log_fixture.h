@@ -22,8 +22,8 @@ namespace qg::testing {
 inline std::filesystem::path scratchFolder(std::string_view purpose) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     auto folder = std::filesystem::temp_directory_path() /
-                  (std::string("qg-") + std::string(purpose) + "-" + info->test_suite_name() + "-" + info->name() +
-                   "-" + std::to_string(platform::processId()));
+                  (std::string("qg-") + std::string(purpose) + "-" + info->test_suite_name() + "-" +
+                   info->name() + "-" + std::to_string(platform::processId()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder;
@@ -40,8 +40,10 @@ struct TestClock {
 };
 
 class TextLogTest : public ::testing::Test {
-protected:
-    TextLogTest() : folder_(scratchFolder("textlog")), runner_(std::make_unique<LogRunner>(channel_, folder_.string())) {
+  protected:
+    TextLogTest()
+        : folder_(scratchFolder("textlog")),
+          runner_(std::make_unique<LogRunner>(channel_, folder_.string())) {
         ref_.logChannel = channel_;
     }
     ~TextLogTest() override { std::filesystem::remove_all(folder_); }

@@ -58,10 +58,12 @@ TEST_F(TextLog, TimedIntervalGoesToDebugAndTimingLogsWithItsStartTime) {
     EXPECT_EQ(result, 42);
     logTime(ref_, "request", uriFromString("/main.php"), time_.clock());
     drain();
-    EXPECT_EQ(linesOf("timing-log.txt"), (Lines{"  [   12.3ms] fetchpage: /main.php @ " + start, "request: /main.php"}));
-    EXPECT_EQ(linesOf("debug-log.txt"),
-              (Lines{"[2011-06-05 14:03:27.51234 UTC      ] logtime interval: fetchpage: /main.php [   12.3ms]",
-                     "[2011-06-05 14:03:27.51234 UTC      ] logtime url: /main.php"}));
+    EXPECT_EQ(linesOf("timing-log.txt"),
+              (Lines{"  [   12.3ms] fetchpage: /main.php @ " + start, "request: /main.php"}));
+    EXPECT_EQ(
+        linesOf("debug-log.txt"),
+        (Lines{"[2011-06-05 14:03:27.51234 UTC      ] logtime interval: fetchpage: /main.php [   12.3ms]",
+               "[2011-06-05 14:03:27.51234 UTC      ] logtime url: /main.php"}));
 }
 
 TEST_F(TextLog, DurationsRoundTheirShortestDigitsAndWidenTheField) {
@@ -107,8 +109,10 @@ TEST_F(TextLog, LuaLineAlsoGoesToTheDebugLog) {
 TEST_F(TextLog, HttpRetrievalShowsTheMaskedUriAndRequestParameters) {
     Uri uri = uriFromString("/inventory.php?which=2&pwd=0123abcd");
     FormParams params = {{"password", "hunter2"}, {"a", "1"}};
-    logHttpRetrieval(ref_, uri, params, [&] { time_.advance(5ms); }, time_.clock());
-    logHttpRetrieval(ref_, uriFromString("/main.php"), std::nullopt, [] {}, time_.clock());
+    logHttpRetrieval(
+        ref_, uri, params, [&] { time_.advance(5ms); }, time_.clock());
+    logHttpRetrieval(
+        ref_, uriFromString("/main.php"), std::nullopt, [] {}, time_.clock());
     drain();
     const std::string url = "/inventory.php?which=2&pwd=***[(\"password\",\"***\"),(\"a\",\"1\")]";
     EXPECT_EQ(linesOf("http-log.txt"), (Lines{"[     5.0ms load] " + url, "[     0.0ms load] /main.php"}));
@@ -124,7 +128,8 @@ TEST_F(TextLog, RetrievedFileLinePrintsBothValues) {
     logRetrievedFile(ref_, "proxy:/main.php", std::optional<FormParams>(), time_.clock());
     logRetrievedFile(ref_, uriFromString("/main.php"), std::optional<FormParams>(), time_.clock());
     logRetrievedFile(ref_, uriFromString("/login.php"),
-                     std::optional<FormParams>(FormParams{{"loginname", "Bob"}, {"password", "x"}}), time_.clock());
+                     std::optional<FormParams>(FormParams{{"loginname", "Bob"}, {"password", "x"}}),
+                     time_.clock());
     drain();
     EXPECT_EQ(linesOf("files-downloaded.txt"),
               (Lines{"\"proxy:/main.php\"  Nothing", "/main.php  Nothing",
@@ -136,7 +141,8 @@ TEST_F(TextLog, FailingTimedActionLeavesNoTimingLineAndPassesItsFailure) {
     auto fail = []() -> int { throw Failure("no connection"); };
     EXPECT_THROW(logTimeInterval(ref_, "t", fail, time_.clock()), Failure);
     EXPECT_THROW(lua_log_line(ref_, "l", fail, time_.clock()), Failure);
-    EXPECT_THROW(logHttpRetrieval(ref_, uriFromString("/main.php"), std::nullopt, fail, time_.clock()), Failure);
+    EXPECT_THROW(logHttpRetrieval(ref_, uriFromString("/main.php"), std::nullopt, fail, time_.clock()),
+                 Failure);
     drain();
     EXPECT_EQ(bytesOf("timing-log.txt"), "");
     EXPECT_EQ(bytesOf("lua-log.txt"), "");
@@ -149,17 +155,20 @@ TEST_F(TextLog, UnwritableLogsArePrintedAndTheOtherLogsStillWritten) {
         std::filesystem::create_directory(folder_ / file);
     CaptureStdout();
     log_debug_msg(ref_, "a", time_.clock());
-    lua_log_line(ref_, "l", [] {}, time_.clock());
+    lua_log_line(
+        ref_, "l", [] {}, time_.clock());
     appendTimingLine(ref_, "d", "t", time_.clock());
     drain();
     std::string console = GetCapturedStdout();
     std::istringstream lines(console);
     std::vector<std::string> labels;
     for (std::string line; std::getline(lines, line);) labels.push_back(line.substr(0, line.find(':') + 1));
-    EXPECT_EQ(labels, (std::vector<std::string>{"log_debug_msg error:", "log_debug_msg error:", "lua_log_line error:",
-                                                "log_debug_msg error:", "writelog error:"}))
+    EXPECT_EQ(labels,
+              (std::vector<std::string>{"log_debug_msg error:", "log_debug_msg error:", "lua_log_line error:",
+                                        "log_debug_msg error:", "writelog error:"}))
         << console;
-    EXPECT_NE(console.find("log_debug_msg error:" + (folder_ / "debug-log.txt").string() + ": "), std::string::npos);
+    EXPECT_NE(console.find("log_debug_msg error:" + (folder_ / "debug-log.txt").string() + ": "),
+              std::string::npos);
 }
 
 TEST_F(TextLog, LinesOfConcurrentCallersStayWhole) {
@@ -167,7 +176,8 @@ TEST_F(TextLog, LinesOfConcurrentCallersStayWhole) {
     std::vector<std::thread> callers;
     for (int t = 0; t < threads; ++t)
         callers.emplace_back([&, t] {
-            for (int i = 0; i < perThread; ++i) logTime(ref_, "thread " + std::to_string(t), std::string(100, 'x'));
+            for (int i = 0; i < perThread; ++i)
+                logTime(ref_, "thread " + std::to_string(t), std::string(100, 'x'));
         });
     for (auto& c : callers) c.join();
     drain();

@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 #include "base/failure.h"
@@ -56,8 +55,9 @@ TEST_F(ChunksTest, DumpOfANativeFunctionIsEmpty) {
 }
 
 TEST_F(ChunksTest, LoadfileCompilesTheFileUnderItsPath) {
-    const std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                       ("quillgate-loadfile-test-" + std::to_string(std::random_device{}()) + ".lua");
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() /
+        ("quillgate-loadfile-test-" + std::to_string(std::random_device{}()) + ".lua");
     std::ofstream(path, std::ios::binary) << "return 'from file'\r\n-- a line end of either form\r\n";
     ASSERT_EQ(loadfile(L, path.string()), 0);
     ASSERT_EQ(call(L, 0, 1), 0);

@@ -8,7 +8,8 @@ namespace qg {
 namespace {
 
 const std::string marker = "<div style='overflow: auto'><center><table";
-const std::string box = "<center><table width=95%><tr><td><pre style=\"color: red\">oops</pre></td></tr></table></center><br>";
+const std::string box =
+    "<center><table width=95%><tr><td><pre style=\"color: red\">oops</pre></td></tr></table></center><br>";
 const std::string fallback = "<pre style=\"color: red\">oops</pre>";
 
 TEST(MessageBox, GoesBeforeTheLastMainBlockOrInFrontOfTheWholeText) {
@@ -22,12 +23,15 @@ TEST(MessageBox, GoesBeforeTheLastMainBlockOrInFrontOfTheWholeText) {
          "<html><body>" + box + marker + "<tr>x</tr></body></html>"},
         {"text after the closing tags", "<b>" + marker + "x</body></html>\r\n",
          "<b>" + box + marker + "x</body></html>\r\n"},
-        {"line breaks around the marker", "a\n" + marker + "\nb</body></html>", "a\n" + box + marker + "\nb</body></html>"},
+        {"line breaks around the marker", "a\n" + marker + "\nb</body></html>",
+         "a\n" + box + marker + "\nb</body></html>"},
         {"marker twice", "a" + marker + "1" + marker + "2</body></html>",
          "a" + marker + "1" + box + marker + "2</body></html>"},
         {"marker at the first character", marker + "x</body></html>", fallback + marker + "x</body></html>"},
-        {"nothing between marker and closing tags", "a" + marker + "</body></html>", fallback + "a" + marker + "</body></html>"},
-        {"no closing tags after the marker", "a</body></html>" + marker + "x", fallback + "a</body></html>" + marker + "x"},
+        {"nothing between marker and closing tags", "a" + marker + "</body></html>",
+         fallback + "a" + marker + "</body></html>"},
+        {"no closing tags after the marker", "a</body></html>" + marker + "x",
+         fallback + "a</body></html>" + marker + "x"},
         {"no mark-up", "plain", fallback + "plain"},
         {"empty page", "", fallback},
     };

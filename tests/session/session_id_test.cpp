@@ -32,8 +32,8 @@ TEST(SessionId, RecordGivesItsIdAndStateAndWhetherStateIsLoaded) {
     ref.connection.cookie = "PHPSESSID=abc123";
     ref.stateRef = std::make_shared<StateHolder>();
     EXPECT_FALSE(canReadState(ref));
-    EXPECT_EQ(getSessionIdAndState(ref), std::make_pair(std::optional<std::string>("e99a18c428cb38d5f260853678922e03"),
-                                                        StateHolder{}));
+    EXPECT_EQ(getSessionIdAndState(ref),
+              std::make_pair(std::optional<std::string>("e99a18c428cb38d5f260853678922e03"), StateHolder{}));
 
     StateSets sets;
     sets.day["d"] = "1";

@@ -60,9 +60,9 @@ TEST(StateSaving, WritesTheFourLastingSetsToFilesAndTables) {
         saveState(withState(game, databases, sets));
         databases.finish();
     }
-    EXPECT_EQ(scratch.stateFiles(), (std::vector<std::string>{"ascension-Bob-12.state", "char-Bob.state",
-                                                              "character-Bob.state.sqlite3",
-                                                              "day-Bob-12-3.state", sessionFile}));
+    EXPECT_EQ(scratch.stateFiles(),
+              (std::vector<std::string>{"ascension-Bob-12.state", "char-Bob.state",
+                                        "character-Bob.state.sqlite3", "day-Bob-12-3.state", sessionFile}));
     EXPECT_EQ(readStateFile(sessionFile), sets.session);
     EXPECT_EQ(readStateFile("char-Bob.state"), sets.character);
     EXPECT_EQ(readStateFile("ascension-Bob-12.state"), sets.ascension);
