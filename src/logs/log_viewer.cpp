@@ -8,7 +8,7 @@
 #include "base/form.h"
 #include "base/pattern.h"
 #include "logs/byte_files.h"
-#include "logs/bzip2_stream.h"
+#include "logs/decompressed_file.h"
 #include "logs/detailed_log_reader.h"
 #include "logs/log_lines.h"
 #include "platform/platform.h"
@@ -71,9 +71,7 @@ std::string listingPage() {
 }
 
 void readCompressed(const std::string& path, LineSplitter& lines) {
-    Bzip2Decompressor decompressor([&](std::string_view bytes) { lines.feed(bytes); });
-    readFilePieces(path, pieceSize, [&](std::string_view piece) { decompressor.feed(piece); });
-    decompressor.finish();
+    readDecompressedFile(path, [&](std::string_view bytes) { lines.feed(bytes); });
 }
 
 void readPlain(ByteFileReader& file, LineSplitter& lines) {
