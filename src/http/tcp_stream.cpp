@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <boost/asio.hpp>
+#include <new>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -279,13 +280,21 @@ TcpStream connectTcp(const std::string& host, std::uint16_t port, StreamLimits l
 
 namespace {
 
+// An aborted connection, or descriptors, buffers or memory running short: the
+// listener is still usable. The conditions cover the codes of both platforms.
 bool isPassingAcceptFailure(const error_code& ec) {
     namespace errc = boost::system::errc;
     return ec == asio::error::connection_aborted || ec == asio::error::connection_reset ||
            ec == asio::error::no_descriptors || ec == asio::error::no_buffer_space ||
            ec == asio::error::no_memory || ec == asio::error::interrupted || ec == asio::error::try_again ||
-           ec == asio::error::would_block || ec == errc::too_many_files_open_in_system ||
-           ec == errc::protocol_error;
+           ec == asio::error::would_block || ec == errc::too_many_files_open ||
+           ec == errc::too_many_files_open_in_system || ec == errc::no_buffer_space ||
+           ec == errc::not_enough_memory || ec == errc::connection_aborted ||
+           ec == errc::resource_unavailable_try_again || ec == errc::protocol_error;
+}
+
+[[noreturn]] void failAccept(const error_code& ec) {
+    throw AcceptFailure(isPassingAcceptFailure(ec), "accept failed: " + ec.message());
 }
 
 // Address reuse, or exclusive use of the port where reuse would let another
@@ -330,13 +339,23 @@ std::uint16_t TcpListener::port() const { return impl_->port; }
 std::optional<TcpStream> TcpListener::accept() {
     Impl& s = *impl_;
     if (s.closed) return std::nullopt;
-    auto stream = std::make_unique<TcpStream::Impl>(s.acceptedLimits);
+    // The new stream's context needs descriptors of its own (its reactor and
+    // interrupter) before the connection is taken: running short there is as
+    // passing as running short in the accept itself.
+    std::unique_ptr<TcpStream::Impl> stream;
+    try {
+        stream = std::make_unique<TcpStream::Impl>(s.acceptedLimits);
+    } catch (const boost::system::system_error& e) {
+        failAccept(e.code());
+    } catch (const std::bad_alloc&) {
+        failAccept(asio::error::no_memory);
+    }
     error_code result = asio::error::would_block;
     s.io.restart();
     s.acceptor.async_accept(stream->socket, [&](const error_code& ec) { result = ec; });
     s.io.run();
     if (s.closed) return std::nullopt;
-    if (result) throw AcceptFailure(isPassingAcceptFailure(result), "accept failed: " + result.message());
+    if (result) failAccept(result);
     error_code ec;
     stream->socket.set_option(asio::socket_base::keep_alive(true), ec);
     if (ec) throw AcceptFailure(true, "cannot set keep-alive on an accepted connection: " + ec.message());

@@ -51,26 +51,32 @@ void ConnectionThreads::start(TcpStream stream, ConnectionWork work) {
     shared_->reap();
     auto entry = std::make_shared<Shared::Entry>();
     entry->stream = std::make_shared<TcpStream>(std::move(stream));
+    try {
+        entry->thread = std::thread([shared = shared_, entry, work = std::move(work)] {
+            auto requestRead = [&] {
+                std::lock_guard lock(shared->mutex);
+                entry->reading = false;
+            };
+            try {
+                work(*entry->stream, requestRead);
+            } catch (const std::exception& e) {
+                consoleLine("connection thread failed: " + failureText(e));
+            }
+            entry->stream->close();
+            {
+                std::lock_guard lock(shared->mutex);
+                entry->done = true;
+                --shared->running;
+            }
+            shared->ended.notify_all();
+        });
+    } catch (const std::exception& e) {  // threads or memory running short
+        entry->stream->close();
+        throw AcceptFailure(true, "cannot start a thread for the connection: " + std::string(e.what()));
+    }
+    // Counted only once started; the thread counts itself off under the lock held here.
     ++shared_->running;
     shared_->entries.push_back(entry);
-    entry->thread = std::thread([shared = shared_, entry, work = std::move(work)] {
-        auto requestRead = [&] {
-            std::lock_guard lock(shared->mutex);
-            entry->reading = false;
-        };
-        try {
-            work(*entry->stream, requestRead);
-        } catch (const std::exception& e) {
-            consoleLine("connection thread failed: " + failureText(e));
-        }
-        entry->stream->close();
-        {
-            std::lock_guard lock(shared->mutex);
-            entry->done = true;
-            --shared->running;
-        }
-        shared->ended.notify_all();
-    });
 }
 
 void ConnectionThreads::interruptReading() {

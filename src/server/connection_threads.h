@@ -23,7 +23,9 @@ class ConnectionThreads {
     ConnectionThreads& operator=(const ConnectionThreads&) = delete;
 
     // Starts the connection's thread; once finishing has begun, the stream is
-    // closed at once instead.
+    // closed at once instead. A thread that cannot be started (threads or
+    // memory running short) closes the stream, counts for nothing, and is a
+    // passing AcceptFailure: the next connection may well get one.
     void start(TcpStream stream, ConnectionWork work);
 
     // Interrupts the connections whose request has not been read yet: at a

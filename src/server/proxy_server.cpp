@@ -121,13 +121,19 @@ void serveConnection(ServerCore& core, TcpStream& stream, const std::function<vo
     }
 }
 
-// The next connection; nothing once the listener is closed. An accept that
-// failed in passing is reported and tried again after the pause.
-std::optional<TcpStream> acceptNext(TcpListener& listener, StopSignal& stop,
-                                    std::chrono::milliseconds pause) {
+// Accepts connections, each on a thread of its own, until the listener is
+// closed. A failure in passing (an aborted connection, descriptors or threads
+// running short) is reported, and accepting goes on after the pause.
+void acceptConnections(ServerCore& core, TcpListener& listener, StopSignal& stop,
+                       std::chrono::milliseconds pause) {
+    auto serve = [&core](TcpStream& stream, const std::function<void()>& requestRead) {
+        serveConnection(core, stream, requestRead);
+    };
     for (;;) {
         try {
-            return listener.accept();
+            std::optional<TcpStream> stream = listener.accept();
+            if (!stream) return;
+            core.connections.start(std::move(*stream), serve);
         } catch (const AcceptFailure& e) {
             if (!e.passing()) throw;
             consoleLine("accept error: " + failureText(e));
@@ -203,12 +209,7 @@ void runproxyserver(RequestHandler pageHandler, RequestHandler chatHandler, Serv
 
     std::exception_ptr failure;
     try {
-        ServerCore* shared = core.get();
-        while (auto stream = acceptNext(listener, *stop, options.acceptPause))
-            core->connections.start(std::move(*stream),
-                                    [shared](TcpStream& s, const std::function<void()>& read) {
-                                        serveConnection(*shared, s, read);
-                                    });
+        acceptConnections(*core, listener, *stop, options.acceptPause);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -1,6 +1,11 @@
 #include "server/proxy_server.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <future>
@@ -218,6 +223,88 @@ TEST_F(ServerRun, ARequestThatCannotBeReadIsReportedAndAnsweredWithNothing) {
         std::string::npos)
         << shown;
     EXPECT_NE(shown.find("recverror ErrorClosed"), std::string::npos) << shown;
+}
+
+// The console, read through a socket put in place of stdout. Reading it needs
+// no descriptor (nor poll, which fails when the process may open none).
+class ConsoleSocket {
+  public:
+    ConsoleSocket() {
+        std::fflush(stdout);
+        EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends_), 0);
+        timeval limit{20, 0};
+        ::setsockopt(ends_[0], SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        saved_ = ::dup(STDOUT_FILENO);
+        ::dup2(ends_[1], STDOUT_FILENO);
+    }
+    ~ConsoleSocket() { restore(); }
+
+    // Reads until the text has been written `count` times, for at most 20 s
+    // after the last line.
+    bool waitFor(const std::string& text, int count) {
+        for (;;) {
+            int found = 0;
+            for (std::size_t at = text_.find(text); at != std::string::npos; at = text_.find(text, at + 1))
+                ++found;
+            if (found >= count) return true;
+            char buffer[4096];
+            ssize_t got = ::read(ends_[0], buffer, sizeof buffer);
+            if (got <= 0) return false;
+            text_.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+    // Puts stdout back; needs a descriptor slot below the limit.
+    void restore() {
+        if (saved_ < 0) return;
+        std::fflush(stdout);
+        ::dup2(saved_, STDOUT_FILENO);
+        for (int fd : {saved_, ends_[0], ends_[1]}) ::close(fd);
+        saved_ = -1;
+    }
+    const std::string& text() const { return text_; }
+
+  private:
+    int ends_[2]{-1, -1};
+    int saved_ = -1;
+    std::string text_;
+};
+
+TEST_F(ServerRun, AcceptsThatFindNoDescriptorsAreReportedAndServingGoesOnOnceThereAreSome) {
+#ifdef QUILLGATE_TESTS_SANITIZED
+    GTEST_SKIP() << "UBSan checks a virtual call through a pipe of its own, and fails falsely without descriptors";
+#endif
+    startServing(answering("page"));
+    ConsoleSocket console;
+    const int browser = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(browser, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+
+    rlimit original{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &original), 0);
+    rlimit none = original;
+    none.rlim_cur = 0;  // the process can open no further descriptor
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+    const bool connected = ::connect(browser, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    // Several failed accepts, each after a pause: the stream of the next one
+    // cannot be built either.
+    const bool reported = connected && console.waitFor("accept error: accept failed: ", 4);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &original), 0);
+    console.restore();
+    ASSERT_TRUE(connected);
+    ASSERT_TRUE(reported) << console.text();
+
+    const std::string request = "GET /main.php HTTP/1.1\r\nHost: localhost\r\n\r\n";
+    ASSERT_EQ(::write(browser, request.data(), request.size()), static_cast<ssize_t>(request.size()));
+    std::string answer;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(browser, buffer, sizeof buffer)) > 0;)
+        answer.append(buffer, static_cast<std::size_t>(got));
+    ::close(browser);
+    EXPECT_EQ(answer, "HTTP/1.1 200 \r\n\r\npage");
+    EXPECT_EQ(get(port, "/town.php"), "HTTP/1.1 200 \r\n\r\npage");
 }
 
 TEST_F(ServerRun, APortInUseEndsTheServer) {
