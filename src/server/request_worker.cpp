@@ -70,6 +70,8 @@ void RequestWorker::stop() {
         shared_->stopping = true;
     }
     shared_->items.close();
+    // Their browsers are answered now, not when the request under way ends.
+    for (RequestItem& item : shared_->items.takeAll()) Shared::failStopping(item);
 }
 
 bool RequestWorker::finish(std::chrono::steady_clock::time_point deadline) {

@@ -36,8 +36,8 @@ class RequestWorker {
     // at once with the failure "the proxy is stopping".
     void submit(RequestItem item);
 
-    // Takes no more items and fails those still queued; the request under way
-    // goes on. Does not wait.
+    // Takes no more items and fails those still queued at once; the request
+    // under way goes on. Does not wait.
     void stop();
     // stop(), then waits until the request under way has ended or the deadline
     // has passed; a thread still busy then is left to end with the process.
