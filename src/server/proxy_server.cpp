@@ -148,8 +148,8 @@ std::chrono::milliseconds remaining(Steady::time_point deadline) {
 }
 
 // Stops accepting and new requests, gives the requests under way their grace,
-// then lets the queued page-load logs, database actions and log lines finish,
-// all by one deadline. Says whether every thread ended.
+// then lets the queued page-load logs, database actions, background tasks and
+// log lines finish, all by one deadline. Says whether every thread ended.
 bool shutDown(ServerCore& core, LogRunner& logRunner, TcpListener& listener, const ServerOptions& options) {
     const auto start = Steady::now();
     const auto deadline = start + options.stopLimit;
@@ -163,9 +163,11 @@ bool shutDown(ServerCore& core, LogRunner& logRunner, TcpListener& listener, con
     clean = core.connections.finish(grace) && clean;
     clean = core.pageLoads->finish(deadline) && clean;
     clean = core.writers.finish(remaining(deadline)) && clean;
+    clean = core.tasks->finish(deadline) && clean;
+    // Last, so that the lines of all the others are written.
     logRunner.stop(deadline);
     logRunner.join();
-    return core.tasks->finish(deadline) && clean;
+    return clean;
 }
 
 }  // namespace

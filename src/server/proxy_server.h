@@ -5,8 +5,8 @@
 // the browser. Until that update has finished every browser connection is
 // answered with status 503; afterwards each connection gets a thread of its
 // own. The server runs until it fails or is interrupted, and then stops
-// accepting, lets the queued page-load logs, database actions and log lines
-// finish (within a time limit), and leaves by raising.
+// accepting, lets the queued page-load logs, database actions, background
+// tasks and log lines finish (within a time limit), and leaves by raising.
 #include <chrono>
 #include <cstdint>
 #include <functional>

@@ -14,6 +14,7 @@
 
 #include "http/answers.h"
 #include "http/tcp_stream.h"
+#include "logs/text_log.h"
 #include "platform/scratch_folder.h"
 #include "support/console_capture.h"
 #include "support/stand_in_game.h"
@@ -223,6 +224,25 @@ TEST_F(ServerRun, ARequestThatCannotBeReadIsReportedAndAnsweredWithNothing) {
         std::string::npos)
         << shown;
     EXPECT_NE(shown.find("recverror ErrorClosed"), std::string::npos) << shown;
+}
+
+TEST_F(ServerRun, BackgroundTasksStillWriteTheirLogLinesAtTheStop) {
+    startServing([](const Uri&, const OptionalForm&, const RequestEnvironment& env) {
+        RefType log;
+        log.logChannel = env.logChannel;
+        env.tasks->start("task error: ", [log](std::stop_token stop) {
+            std::mutex mutex;
+            std::condition_variable_any stopped;
+            std::unique_lock lock(mutex);
+            stopped.wait(lock, stop, [] { return false; });
+            log_debug_msg(log, "the task has seen the stop");
+        });
+        return okResponse("page", {});
+    });
+    EXPECT_EQ(get(port, "/main.php"), "HTTP/1.1 200 \r\n\r\npage");
+    stop();
+    EXPECT_NE(log("debug-log.txt").find("] the task has seen the stop\r\n"), std::string::npos)
+        << log("debug-log.txt");
 }
 
 // The console, read through a socket put in place of stdout. Reading it needs
