@@ -4,6 +4,7 @@
 
 #include "base/console.h"
 #include "base/failure.h"
+#include "base/secrets.h"
 #include "base/version.h"
 #include "http/browser_side.h"
 #include "logs/text_log.h"
@@ -23,6 +24,23 @@ struct CloseOnFailure {
     }
 };
 
+// Each blank-separated word masked as an address when it has a query, else
+// as a query of its own ("password=x&a=1").
+std::string maskedWords(std::string_view text) {
+    std::string out;
+    for (;;) {
+        std::size_t blank = text.find(' ');
+        std::string_view word = text.substr(0, blank);
+        if (word.find('?') != std::string_view::npos)
+            out += maskUriText(word, PwdMasking::mask);
+        else
+            out += maskUriText("?" + std::string(word), PwdMasking::mask).substr(1);
+        if (blank == std::string_view::npos) return out;
+        out += ' ';
+        text.remove_prefix(blank + 1);
+    }
+}
+
 std::string displayText(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
@@ -40,7 +58,7 @@ void serve(const ConnectionContext& context, TcpStream& stream, const std::funct
         logTimeInterval(log, "reading from browser", [&] { return receiveHTTP(stream); });
     requestRead();
     if (auto* failure = std::get_if<ReadFailure>(&read)) {
-        consoleLine("recverror " + printReadFailure(*failure));
+        consoleLine("recverror " + printedReadFailure(*failure));
         closeHttpStream(stream);
         closer.answered = true;
         return;
@@ -101,6 +119,11 @@ Uri requestUriOf(const Uri& target) {
     std::size_t slashes = 0;
     while (text.compare(slashes, 2, "//") == 0) ++slashes;
     return uriFromString(std::string_view(text).substr(slashes));
+}
+
+std::string printedReadFailure(ReadFailure failure) {
+    failure.text = maskedWords(failure.text);
+    return printReadFailure(failure);
 }
 
 OptionalForm formParametersOf(const std::string& body) {

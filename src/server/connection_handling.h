@@ -51,6 +51,11 @@ std::string forwardedUserAgent(const Headers& requestHeaders);
 // "/favicon.ico", "/newchatmessages.php" and "/submitnewchat.php" go to the chat worker.
 bool isChatRequest(const Uri& requestUri);
 
+// The read failure as the console shows it after "recverror ", with the values
+// of password fields, "response" and "pwd" in its text masked: the text may
+// hold the request line.
+std::string printedReadFailure(ReadFailure failure);
+
 // Status 500, plain text "Error:", two line feeds and the failure's text.
 Response failureAnswer(const std::exception_ptr& failure);
 

@@ -226,6 +226,19 @@ TEST_F(ServerRun, ARequestThatCannotBeReadIsReportedAndAnsweredWithNothing) {
     EXPECT_NE(shown.find("recverror ErrorClosed"), std::string::npos) << shown;
 }
 
+TEST_F(ServerRun, ARequestThatCannotBeReadIsReportedWithItsSecretsMasked) {
+    startServing(answering("page"));
+    test::ConsoleCapture console;
+    EXPECT_EQ(send(port, "GET/login.php?password=hunter2&pwd=abc123\r\n\r\n"), "");
+    std::string shown = console.text();
+    EXPECT_NE(shown.find("recverror ErrorParse \"parseRequestHead Request command line parse failure: "
+                         "GET/login.php?password=***&pwd=***\"\n"),
+              std::string::npos)
+        << shown;
+    EXPECT_EQ(shown.find("hunter2"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("abc123"), std::string::npos) << shown;
+}
+
 TEST_F(ServerRun, BackgroundTasksStillWriteTheirLogLinesAtTheStop) {
     startServing([](const Uri&, const OptionalForm&, const RequestEnvironment& env) {
         RefType log;

@@ -55,6 +55,26 @@ TEST(RequestValues, AFailureIsAnsweredAsPlainTextWithStatus500) {
     EXPECT_EQ(answer.body, "Error:\n\nuser error (no luck)");
 }
 
+TEST(RequestValues, AReadFailureIsPrintedWithItsSecretsMasked) {
+    struct Case {
+        ReadFailure failure;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {{ReadFailure::Kind::parse,
+          "parseRequestHead Request command line parse failure: GET/login.php?password=hunter2&pwd=abc123"},
+         "ErrorParse \"parseRequestHead Request command line parse failure: "
+         "GET/login.php?password=***&pwd=***\""},
+        {{ReadFailure::Kind::parse, "failure: GET /%zz?Old_PassWord=a&x=1&response=b HTTP/1.1"},
+         "ErrorParse \"failure: GET /%zz?Old_PassWord=***&x=1&response=*** HTTP/1.1\""},
+        {{ReadFailure::Kind::parse, "receiveHTTP bad chunk size line: password=hunter2&a=1"},
+         "ErrorParse \"receiveHTTP bad chunk size line: password=***&a=1\""},
+        {{ReadFailure::Kind::misc, "nothing arrived for 60000 ms"}, "ErrorMisc \"nothing arrived for 60000 ms\""},
+        {{ReadFailure::Kind::closed, ""}, "ErrorClosed"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(printedReadFailure(c.failure), c.printed) << c.failure.text;
+}
+
 TEST(RequestValues, ThePortIsAWholeNumberFrom1To65535) {
     EXPECT_EQ(readPort(std::nullopt), 18481);
     EXPECT_EQ(readPort("8080"), 8080);
