@@ -81,7 +81,7 @@ void serve(const ConnectionContext& context, TcpStream& stream, const std::funct
 
     const bool chat = isChatRequest(uri);
     RequestEnvironment env{ConnectionType{cookie, forwardedUserAgent(request.headers),
-                                          Uri::parseAbsolute(server).value_or(Uri{}),
+                                          serverUriOf(server),
                                           chat ? session.chatChannel : session.mainChannel, characterName,
                                           recordSession(context.sessionsDb)},
                            session.sessionData, context.logChannel, context.pageLoads, context.tasks};
@@ -124,6 +124,13 @@ Uri requestUriOf(const Uri& target) {
 std::string printedReadFailure(ReadFailure failure) {
     failure.text = maskedWords(failure.text);
     return printReadFailure(failure);
+}
+
+Uri serverUriOf(const std::string& address) {
+    if (auto uri = Uri::parseAbsolute(address)) return *uri;
+    Uri kept;
+    kept.path = address;
+    return kept;
 }
 
 OptionalForm formParametersOf(const std::string& body) {

@@ -56,6 +56,10 @@ bool isChatRequest(const Uri& requestUri);
 // hold the request line.
 std::string printedReadFailure(ReadFailure failure);
 
+// The game server's address as a URI. A text that is not an absolute URI is
+// kept whole as a relative one, so that the fetch that fails on it names it.
+Uri serverUriOf(const std::string& address);
+
 // Status 500, plain text "Error:", two line feeds and the failure's text.
 Response failureAnswer(const std::exception_ptr& failure);
 

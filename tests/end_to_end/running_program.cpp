@@ -81,6 +81,8 @@ RunningProgram::RunningProgram(const std::string& folder,
         if (::getppid() != parent) ::_exit(127);
         ::dup2(pipeEnds[1], 1);
         ::dup2(pipeEnds[1], 2);
+        // None of the test's own sockets (the stand-in's listener above all) lives on in the program.
+        ::close_range(3, ~0U, 0);
         if (::chdir(folder.c_str()) != 0) ::_exit(127);
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "http/answers.h"
+#include "http/page_fetch.h"
 #include "http/tcp_stream.h"
 #include "logs/text_log.h"
 #include "platform/scratch_folder.h"
@@ -237,6 +238,19 @@ TEST_F(ServerRun, ARequestThatCannotBeReadIsReportedWithItsSecretsMasked) {
         << shown;
     EXPECT_EQ(shown.find("hunter2"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("abc123"), std::string::npos) << shown;
+}
+
+TEST_F(ServerRun, AServerAddressThatIsNoAddressIsNamedInTheFailureOfTheFetch) {
+    test::ScopedEnvironment noAddress("QUILLGATE_SERVER", "no server here");
+    startServing([](const Uri& uri, const OptionalForm& params, const RequestEnvironment& env) {
+        const ConnectionType& c = env.connection;
+        FetchResult page = httpRequestSingle(uri, params, {c.cookie, c.userAgent, c.serverUri, nullptr});
+        return okResponse(page.text, {});
+    });
+    EXPECT_EQ(get(port, "/main.php"),
+              "HTTP/1.1 500 \r\nContent-Type: text/plain; charset=UTF-8\r\nCache-Control: no-cache\r\n\r\n"
+              "Error:\n\ncannot resolve /main.php against the server address no server here, which is not "
+              "absolute");
 }
 
 TEST_F(ServerRun, BackgroundTasksStillWriteTheirLogLinesAtTheStop) {
