@@ -2,6 +2,8 @@
 // the proxy server on the port of QUILLGATE_PORT (default 18481) with the page
 // handler and the chat handler, and reports how the server ended. It exits with
 // status 1 after a failure and 130 after an interruption.
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -28,7 +30,16 @@ void announceStart() {
     qg::consoleLine("         Did you unzip the files correctly?");
 }
 
-int serve() {
+// Threads that outlived the stop's time limit may still be running, so the
+// program ends here without running the destructors of what they use.
+[[noreturn]] void finish(int status) {
+    qg::consoleLine("Done! (main finished)");
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
+}
+
+[[noreturn]] void serve() {
     announceStart();
     qg::ServerOptions options;
     options.port = [text = qg::getEnvironmentSetting("QUILLGATE_PORT")] { return qg::readPort(text); };
@@ -41,19 +52,16 @@ int serve() {
     } catch (const std::exception& e) {
         qg::consoleLine("mainError: " + qg::failureText(e));
     }
-    qg::consoleLine("Done! (main finished)");
-    return status;
+    finish(status);
 }
 
 }  // namespace
 
 int main() {
-    int status = failedStatus;
     try {
-        qg::platform::withSocketLayer([&] { status = serve(); });
+        qg::platform::withSocketLayer([] { serve(); });
     } catch (const std::exception& e) {
         qg::consoleLine("mainError: " + qg::failureText(e));
-        qg::consoleLine("Done! (main finished)");
     }
-    return status;
+    finish(failedStatus);
 }
