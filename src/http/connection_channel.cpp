@@ -171,7 +171,8 @@ struct ConnectionChannel::State {
     ReadResult<Response> exchange(TcpStream& stream, const Request& request) {
         Busy busy(*this, nullptr, &stream);
         stream.write(printRequestHead(request), request.body);
-        return readResponse(stream, request, BodyRule::asArrived);
+        // A page cut short by the server is a failure, never shown as if it were whole.
+        return readResponse(stream, request, BodyRule::whole);
     }
 
     ExchangeResult serve(const ExchangeTarget& target) {

@@ -142,6 +142,21 @@ struct StandInGame::State {
         }
     }
 
+    // Writes the reply's bytes, dripping them when it says so; false when the
+    // stand-in stopped first.
+    bool write(Connection& c, const Reply& reply) {
+        if (reply.drip.count() == 0) {
+            c.stream.write(reply.bytes);
+            return true;
+        }
+        for (char byte : reply.bytes) {
+            c.stream.write(std::string_view(&byte, 1));
+            std::unique_lock lock(mutex);
+            if (changed.wait_for(lock, reply.drip, [&] { return stopping; })) return false;
+        }
+        return true;
+    }
+
     // Serves requests until the client closes, a reply ends the connection,
     // or the stand-in stops.
     void serveRequests(Connection& c) {
@@ -154,7 +169,7 @@ struct StandInGame::State {
                 noteChange();
             }
             Reply reply = replyFor(*request);
-            c.stream.write(reply.bytes);
+            if (!write(c, reply)) return;
             switch (reply.then) {
                 case Reply::Then::keepOpen: {
                     std::lock_guard lock(mutex);

@@ -3,7 +3,7 @@
 // pages of our own writing. A test sets the answer for a path byte for byte (or
 // a handler that builds it), sees exactly what was asked (raw bytes and parsed
 // requests, in order), waits for what it expects without sleeping, and can make
-// the server misbehave: close early, stall, reset, or drop idle connections.
+// the server misbehave: close early, stall, reset, drip, or drop idle connections.
 // Each connection has its own thread; the destructor ends and joins them all.
 #include <chrono>
 #include <cstddef>
@@ -35,6 +35,8 @@ struct Reply {
     };
     std::string bytes;
     Then then = Then::keepOpen;
+    // A pause after each byte, so that the answer drips in; none writes it at once.
+    std::chrono::milliseconds drip{0};
 };
 
 // A whole answer: status line, the headers, a Content-Length, the body.

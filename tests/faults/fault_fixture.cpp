@@ -1,0 +1,68 @@
+#include "faults/fault_fixture.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+
+#include "faults/folder_checks.h"
+
+namespace qg::test {
+
+namespace {
+
+constexpr const char* countingScript =
+    "local pages = tonumber(get_state('ascension', 'pages')) or 0\n"
+    "set_state('ascension', 'pages', tostring(pages + 1))\n"
+    "return text\n";
+constexpr const char* showingScript = "return text .. '<!-- pages ' .. get_state('ascension', 'pages') .. ' -->'\n";
+constexpr std::string_view shownMark = "<!-- pages ";
+
+}  // namespace
+
+bool fullFaultRuns() {
+    const char* full = std::getenv("QUILLGATE_TEST_FULL_FAULTS");
+    return full && std::string_view(full) == "1";
+}
+
+void serveBobsLogins(StandInGame& game) {
+    static std::atomic<int> logins{0};  // each session is new to every folder of the test program
+    game.on("/login.php", [](const SeenRequest& seen) {
+        if (seen.request.method != "POST") return page(StandInKingdom::loginPage());
+        std::string cookie = "PHPSESSID=standinbob" + std::to_string(++logins);
+        return redirect("/game.php", 302, {{"Set-Cookie", cookie + "; path=/"}});
+    });
+}
+
+FaultTest::FaultTest() : kingdomOfTheTest(playTheKingdom()) {
+    writeScript("process-page.lua", countingScript);
+    writeScript("printer.lua", showingScript);
+    serveBobsLogins(game);
+}
+
+BrowserAnswer FaultTest::logInAsBob() {
+    BrowserAnswer answer = post("/login.php", "loginname=Bob&password=&response=a1b2c3");
+    for (const auto& [name, value] : answer.headers)
+        if (name == "Set-Cookie") bobCookie = value.substr(0, value.find(';'));
+    return answer;
+}
+
+std::optional<long> FaultTest::shownCount(const BrowserAnswer& answer) {
+    std::size_t mark = answer.body.rfind(shownMark);
+    if (answer.status != 200 || mark == std::string::npos) return std::nullopt;
+    try {
+        return std::stol(answer.body.substr(mark + shownMark.size()));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<long> FaultTest::storedCount() const {
+    const std::string name = "ascension-Bob-12.state";
+    if (!std::filesystem::exists(folder / ("state/" + name))) return std::nullopt;
+    StateMap set = stateFile(folder.path(), name);
+    auto pages = set.find("pages");
+    if (pages == set.end()) return std::nullopt;
+    return std::stol(pages->second);
+}
+
+}  // namespace qg::test

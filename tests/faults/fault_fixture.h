@@ -1,0 +1,44 @@
+#pragma once
+// The world of a fault test: the end-to-end fixture with the stand-in kingdom,
+// scripts that count every page in Bob's ascension state and print the count
+// into the page, and the few moves of a player that the faults interrupt.
+#include <optional>
+#include <string>
+
+#include "end_to_end/proxy_fixture.h"
+#include "support/stand_in_kingdom.h"
+
+namespace qg::test {
+
+// Whether to run the whole of each fault: all the kills, and the waits for the
+// program's own time limits. `make faults` asks for it with QUILLGATE_TEST_FULL_FAULTS=1.
+bool fullFaultRuns();
+
+// A login on the stand-in that gives Bob a session of its own each time, as
+// the game does; the kingdom knows him by any cookie that begins with his.
+void serveBobsLogins(StandInGame& game);
+
+class FaultTest : public ProxyTest {
+  protected:
+    FaultTest();
+
+    // Logs in, and keeps the session cookie that the login gives.
+    BrowserAnswer logInAsBob();
+    // A page in the session of Bob's latest login.
+    BrowserAnswer visit(const std::string& target) { return get(target, {{"Cookie", bobCookie}}); }
+
+    // The count of pages in Bob's ascension state that the answer shows; nothing
+    // when it shows none.
+    static std::optional<long> shownCount(const BrowserAnswer& answer);
+    // The count as Bob's ascension state file holds it; nothing without the file.
+    std::optional<long> storedCount() const;
+
+    // The detailed log and the log database of Bob's current ascension (12).
+    std::string bobsLog() const { return folder / "logs/detailed/Bob-12-detailed.txt"; }
+    std::string bobsLogDatabase() const { return folder / "logs/raw/Bob-12.ascension-log.sqlite3"; }
+
+    StandInKingdom& kingdomOfTheTest;
+    std::string bobCookie = "PHPSESSID=standinbob";
+};
+
+}  // namespace qg::test
