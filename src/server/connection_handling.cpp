@@ -80,8 +80,7 @@ void serve(const ConnectionContext& context, TcpStream& stream, const std::funct
     });
 
     const bool chat = isChatRequest(uri);
-    RequestEnvironment env{ConnectionType{cookie, forwardedUserAgent(request.headers),
-                                          serverUriOf(server),
+    RequestEnvironment env{ConnectionType{cookie, forwardedUserAgent(request.headers), serverUriOf(server),
                                           chat ? session.chatChannel : session.mainChannel, characterName,
                                           recordSession(context.sessionsDb)},
                            session.sessionData, context.logChannel, context.pageLoads, context.tasks};

@@ -318,7 +318,8 @@ class ConsoleSocket {
 
 TEST_F(ServerRun, AcceptsThatFindNoDescriptorsAreReportedAndServingGoesOnOnceThereAreSome) {
 #ifdef QUILLGATE_TESTS_SANITIZED
-    GTEST_SKIP() << "UBSan checks a virtual call through a pipe of its own, and fails falsely without descriptors";
+    GTEST_SKIP()
+        << "UBSan checks a virtual call through a pipe of its own, and fails falsely without descriptors";
 #endif
     startServing(answering("page"));
     ConsoleSocket console;

@@ -69,7 +69,8 @@ TEST(RequestValues, AReadFailureIsPrintedWithItsSecretsMasked) {
          "ErrorParse \"failure: GET /%zz?Old_PassWord=***&x=1&response=*** HTTP/1.1\""},
         {{ReadFailure::Kind::parse, "receiveHTTP bad chunk size line: password=hunter2&a=1"},
          "ErrorParse \"receiveHTTP bad chunk size line: password=***&a=1\""},
-        {{ReadFailure::Kind::misc, "nothing arrived for 60000 ms"}, "ErrorMisc \"nothing arrived for 60000 ms\""},
+        {{ReadFailure::Kind::misc, "nothing arrived for 60000 ms"},
+         "ErrorMisc \"nothing arrived for 60000 ms\""},
         {{ReadFailure::Kind::closed, ""}, "ErrorClosed"},
     };
     for (const Case& c : cases) EXPECT_EQ(printedReadFailure(c.failure), c.printed) << c.failure.text;
