@@ -18,6 +18,7 @@ import shutil
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 import game_pages
@@ -207,6 +208,7 @@ class Bench:
                   for k, v in series.items()}
         flat = all(growth[k] <= FLAT_TOLERANCE[k] for k in growth)
         peak = max(series["resident"])
+        pages = format(self.args.soak_pages, ",")
         print("\nSoak: %d pages of 10 kB back to back, median %.3f ms, %.0f pages a second"
               % (len(times), statistics.median(times), len(times) / (sum(times) / 1000)))
         print("  %8s %12s %8s %12s" % ("page", "resident MB", "threads", "descriptors"))
@@ -214,11 +216,11 @@ class Bench:
             if s[0] % 1000 == 0:
                 print("  %8d %12.1f %8d %12d" % (s[0], s[1] * 1024 / MB, s[2], s[3]))
         return [
-            Figure("10,000 pages: growth from pages 1,000-2,000 to the last 1,000",
+            Figure("%s pages: growth from pages 1,000-2,000 to the last 1,000" % pages,
                    "%+.1f MB, %+.0f threads, %+.0f descriptors" % (growth["resident"] / MB, growth["threads"],
                                                              growth["descriptors"]),
                    "flat", "", flat, repeatable=True),
-            Figure("10,000 pages: peak resident memory", "%.1f MB" % (peak / MB), "under 50 MB", "", peak < 50 * MB,
+            Figure("%s pages: peak resident memory" % pages, "%.1f MB" % (peak / MB), "under 50 MB", "", peak < 50 * MB,
                    repeatable=True),
         ]
 
@@ -286,7 +288,9 @@ def main():
     parser.add_argument("--quillgate", required=True, help="the proxy program")
     parser.add_argument("--tool", required=True, help="the quillgate_bench program")
     parser.add_argument("--figures", choices=("all", "repeatable"), default="all")
-    parser.add_argument("--scratch", default=os.path.join(SOURCE, "build", "bench-run"))
+    # In the system's temporary folder by default: nginx's workers, run as nobody when the benchmark
+    # runs as root, must reach the game's files, and a checkout's folders may be closed to them.
+    parser.add_argument("--scratch", help="the working folder (made anew; default: a new temporary one)")
     parser.add_argument("--keep", action="store_true", help="keep the scratch folder")
     parser.add_argument("--rounds", type=int, default=1000)
     parser.add_argument("--soak-pages", type=int, default=10_000)
@@ -294,6 +298,8 @@ def main():
     parser.add_argument("--viewer-runs", type=int, default=3)
     args = parser.parse_args()
     args.tool = os.path.abspath(args.tool)
+    if not args.scratch:
+        args.scratch = tempfile.mkdtemp(prefix="quillgate-bench-")
     if args.figures == "repeatable":
         args.viewer_runs = 1
 
@@ -303,7 +309,9 @@ def main():
     try:
         figures = bench.run()
     finally:
-        if not args.keep:
+        if args.keep:
+            print("The benchmark's folder is kept: " + bench.scratch)
+        else:
             shutil.rmtree(bench.scratch, ignore_errors=True)
     judged = (lambda f: True) if args.figures == "all" else (lambda f: f.repeatable)
     report(figures, judged)
