@@ -208,7 +208,7 @@ class Bench:
                   for k, v in series.items()}
         flat = all(growth[k] <= FLAT_TOLERANCE[k] for k in growth)
         peak = max(series["resident"])
-        pages = format(self.args.soak_pages, ",")
+        soaked = format(self.args.soak_pages, ",")
         print("\nSoak: %d pages of 10 kB back to back, median %.3f ms, %.0f pages a second"
               % (len(times), statistics.median(times), len(times) / (sum(times) / 1000)))
         print("  %8s %12s %8s %12s" % ("page", "resident MB", "threads", "descriptors"))
@@ -216,11 +216,11 @@ class Bench:
             if s[0] % 1000 == 0:
                 print("  %8d %12.1f %8d %12d" % (s[0], s[1] * 1024 / MB, s[2], s[3]))
         return [
-            Figure("%s pages: growth from pages 1,000-2,000 to the last 1,000" % pages,
+            Figure("%s pages: growth from pages 1,000-2,000 to the last 1,000" % soaked,
                    "%+.1f MB, %+.0f threads, %+.0f descriptors" % (growth["resident"] / MB, growth["threads"],
                                                              growth["descriptors"]),
                    "flat", "", flat, repeatable=True),
-            Figure("%s pages: peak resident memory" % pages, "%.1f MB" % (peak / MB), "under 50 MB", "", peak < 50 * MB,
+            Figure("%s pages: peak resident memory" % soaked, "%.1f MB" % (peak / MB), "under 50 MB", "", peak < 50 * MB,
                    repeatable=True),
         ]
 
