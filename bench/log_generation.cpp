@@ -12,10 +12,11 @@
 namespace bench {
 namespace {
 
-constexpr std::array words{"the",    "goblin", "meat",    "bottle", "of",      "gin",    "adventure", "you",
-                           "attack", "with",   "your",    "seal",   "clubbing", "club",   "hit",       "for",
-                           "damage", "turtle", "tamer",   "pastamancer", "sauce", "disco", "bandit", "accordion",
-                           "thief",  "moxie",  "muscle",  "mysticality", "beer", "lens",  "spooky",    "forest"};
+constexpr std::array words{"the",   "goblin", "meat",      "bottle", "of",    "gin",         "adventure",
+                           "you",   "attack", "with",      "your",   "seal",  "clubbing",    "club",
+                           "hit",   "for",    "damage",    "turtle", "tamer", "pastamancer", "sauce",
+                           "disco", "bandit", "accordion", "thief",  "moxie", "muscle",      "mysticality",
+                           "beer",  "lens",   "spooky",    "forest"};
 
 // A small generator of our own, so that every run writes the same log.
 struct Sequence {
@@ -48,9 +49,12 @@ std::string status(long turn) {
 qg::StateHolder state(const LogPlan& plan, long turn) {
     qg::StateSets sets;
     sets.session = {{"character", plan.character}, {"ascension number", plan.ascension}, {"day", "1"}};
-    for (int i = 0; i < 34; ++i) sets.character.emplace("character note " + std::to_string(i), "value " + std::to_string(i));
-    for (int i = 0; i < 33; ++i) sets.ascension.emplace("ascension note " + std::to_string(i), std::to_string(turn));
-    for (int i = 0; i < 33; ++i) sets.day.emplace("day note " + std::to_string(i), "seen at turn " + std::to_string(turn));
+    for (int i = 0; i < 34; ++i)
+        sets.character.emplace("character note " + std::to_string(i), "value " + std::to_string(i));
+    for (int i = 0; i < 33; ++i)
+        sets.ascension.emplace("ascension note " + std::to_string(i), std::to_string(turn));
+    for (int i = 0; i < 33; ++i)
+        sets.day.emplace("day note " + std::to_string(i), "seen at turn " + std::to_string(turn));
     return sets;
 }
 
@@ -59,9 +63,16 @@ qg::LogItem item(const LogPlan& plan, long index, Sequence& random, const qg::Lo
     std::string path = "/adventure.php?snarfblat=" + std::to_string(random.next() % 400);
     auto requested = qg::Uri::parseReference(path);
     auto retrieved = qg::Uri::parseAbsolute("http://127.0.0.1:8080" + path);
-    return qg::LogItem{time,        status(turn), status(turn + 1), state(plan, turn),
-                       state(plan, turn), "5f2b8d0c2f2f4c1e9a1a7d3e6b0c4d21",
-                       *requested,  std::nullopt, *retrieved,       pageText(random)};
+    return qg::LogItem{time,
+                       status(turn),
+                       status(turn + 1),
+                       state(plan, turn),
+                       state(plan, turn),
+                       "5f2b8d0c2f2f4c1e9a1a7d3e6b0c4d21",
+                       *requested,
+                       std::nullopt,
+                       *retrieved,
+                       pageText(random)};
 }
 
 struct FileCloser {

@@ -97,7 +97,8 @@ PageRequest loopbackRequest(std::string_view url, std::optional<std::string> coo
 }
 
 PageAnswer getPage(const PageRequest& request) {
-    std::string head = "GET " + request.target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(request.port) +
+    std::string head = "GET " + request.target +
+                       " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(request.port) +
                        "\r\nUser-Agent: quillgate_bench\r\nConnection: close\r\n";
     if (request.cookie) head += "Cookie: " + *request.cookie + "\r\n";
     head += "\r\n";

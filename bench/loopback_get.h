@@ -12,7 +12,7 @@ namespace bench {
 
 struct PageRequest {
     std::uint16_t port = 0;
-    std::string target;                // path and query
+    std::string target;                 // path and query
     std::optional<std::string> cookie;  // the Cookie header's value
 };
 

@@ -44,7 +44,8 @@ void printTimes(std::string_view label, const std::vector<double>& times) {
 
 void prepare(const Arguments& args) {
     prepareLoggedInCharacter({args.text("cookie"), args.text("name"), args.text("server"),
-                              args.text("automation") == "yes", static_cast<int>(args.number("entries", 100))});
+                              args.text("automation") == "yes",
+                              static_cast<int>(args.number("entries", 100))});
 }
 
 void timeWays(const Arguments& args) {
@@ -107,7 +108,8 @@ struct Command {
 };
 
 constexpr Command commands[] = {
-    {"prepare", prepare}, {"time", timeWays}, {"soak", soak}, {"make-log", makeLog}, {"view", view}, {"passes", passes},
+    {"prepare", prepare},  {"time", timeWays}, {"soak", soak},
+    {"make-log", makeLog}, {"view", view},     {"passes", passes},
 };
 
 }  // namespace
@@ -115,7 +117,9 @@ constexpr Command commands[] = {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: quillgate_bench prepare|time|soak|make-log|view|passes [--option value]... [way]...\n");
+        std::fprintf(
+            stderr,
+            "usage: quillgate_bench prepare|time|soak|make-log|view|passes [--option value]... [way]...\n");
         return 2;
     }
     for (const bench::Command& command : bench::commands) {

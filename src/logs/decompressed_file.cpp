@@ -40,7 +40,8 @@ void decompress(const std::string& path, PieceQueue& queue) {
     std::exception_ptr failure;
     try {
         Bzip2Decompressor decompressor([&](std::string_view bytes) { put(queue, bytes); });
-        readFilePieces(path, filePieceSize, [&](std::string_view compressed) { decompressor.feed(compressed); });
+        readFilePieces(path, filePieceSize,
+                       [&](std::string_view compressed) { decompressor.feed(compressed); });
         decompressor.finish();
     } catch (const Stopped&) {
     } catch (...) {
