@@ -52,7 +52,8 @@ def write_game_files(source_folder, game_folder):
 
 NGINX_CONFIGURATION = """\
 # The benchmark's nginx: the game server's static files on one port, and on
-# another the same page fetched from the first and run through both passes.
+# another the same page fetched from the first and run through both passes
+# (or, under /passes-only/, the passes alone on the page kept in memory).
 worker_processes 2;
 daemon off;
 pid {scratch}/nginx.pid;
@@ -82,6 +83,9 @@ http {{
         function bench_passes(page)
             return pass(printer, pass(process, page))
         end
+        local page = assert(io.open("{game}/{main_page}", "rb"))
+        bench_page = page:read("*a")
+        page:close()
     }}
 
     server {{
@@ -101,6 +105,15 @@ http {{
                 ngx.print(text)
             }}
         }}
+        # The passes alone, on the page kept in memory: what LuaJIT makes of them.
+        location /passes-only/ {{
+            content_by_lua_block {{
+                local text = bench_passes(bench_page)
+                ngx.header.content_type = "text/html; charset=UTF-8"
+                ngx.header.content_length = #text
+                ngx.print(text)
+            }}
+        }}
         location /game/ {{
             internal;
             proxy_pass http://127.0.0.1:{game_port}/;
@@ -115,4 +128,4 @@ def write_nginx_configuration(path, scratch, scripts, game, game_port, lua_port)
     user = "user nobody nogroup;" if os.geteuid() == 0 else ""
     with open(path, "w") as conf:
         conf.write(NGINX_CONFIGURATION.format(scratch=scratch, user=user, scripts=scripts, game=game,
-                                              game_port=game_port, lua_port=lua_port))
+                                              main_page=MAIN_PAGE, game_port=game_port, lua_port=lua_port))

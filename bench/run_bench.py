@@ -129,6 +129,7 @@ class Bench:
         ways = [
             ("no proxy", "@http://127.0.0.1:%d/" % self.game_port, None),
             ("nginx with Lua", "@http://127.0.0.1:%d/" % self.lua_port, None),
+            ("nginx, the passes alone (LuaJIT, no fetch)", "@http://127.0.0.1:%d/passes-only/" % self.lua_port, None),
             ("Quillgate", *self.start_proxy(stack, "passes", os.path.join(HERE, "scripts"), "no")[1:]),
             ("Quillgate, example scripts, automation off",
              *self.start_proxy(stack, "examplesoff", examples, "no")[1:]),
@@ -153,7 +154,7 @@ class Bench:
                                              statistics.median(passes), percentile(passes, 0.9),
                                              percentile(passes, 0.99)))
         print("\nWhere the time goes in Quillgate (its timing log, median ms of the same pages):")
-        for phase, ms in self.phases(ways[2][2], 20):
+        for phase, ms in self.phases(ways[3][2], 20):
             print("  %-46s %8.3f" % (phase, ms))
         median = {name: statistics.median(values) for name, values in times.items()}
         against_nginx = median["Quillgate"] / median["nginx with Lua"]
