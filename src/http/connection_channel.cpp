@@ -170,6 +170,7 @@ struct ConnectionChannel::State {
 
     ReadResult<Response> exchange(TcpStream& stream, const Request& request) {
         Busy busy(*this, nullptr, &stream);
+        stream.startAnswerClock();
         stream.write(printRequestHead(request), request.body);
         // A page cut short by the server is a failure, never shown as if it were whole.
         return readResponse(stream, request, BodyRule::whole);

@@ -30,6 +30,7 @@ std::string printedLeft(const ReadFailure& failure) {
 
 ExchangeResult simpleHTTP(const ExchangeTarget& target, StreamLimits limits) {
     TcpStream stream = openTCPConnection(target.uri, limits);
+    stream.startAnswerClock();
     stream.write(printRequestHead(target.request), target.request.body);
     ReadResult<Response> answer = readResponse(stream, target.request, BodyRule::whole);
     stream.close();

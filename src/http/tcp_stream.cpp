@@ -74,6 +74,7 @@ struct TcpStream::Impl {
     std::size_t start = 0;
     bool ended = false;  // the peer has closed its side: nothing more can arrive
     std::atomic<bool> interrupted{false};
+    std::optional<std::chrono::steady_clock::time_point> answerDeadline;
 
     std::size_t unread() const { return buffer.size() - start; }
 
@@ -81,18 +82,33 @@ struct TcpStream::Impl {
         if (interrupted) throw StreamFailure(StreamFailure::Kind::other, "the connection was interrupted");
     }
 
+    [[noreturn]] void failLateAnswer() const {
+        throw StreamFailure(StreamFailure::Kind::timeout,
+                            "the answer took longer than " + describeLimit(limits.answer));
+    }
+
+    // An operation's own limit, cut to what is left of the answer's time.
+    milliseconds within(milliseconds limit) const {
+        if (!answerDeadline) return limit;
+        auto left = std::chrono::duration_cast<milliseconds>(*answerDeadline - std::chrono::steady_clock::now());
+        if (left <= milliseconds::zero()) failLateAnswer();
+        return std::min(limit, left);
+    }
+
     // Reads what arrives next into [data, data + size); 0 at the end of the input.
     std::size_t readSome(char* data, std::size_t size, milliseconds limit) {
         checkUsable();
         if (ended) return 0;
         std::size_t bytes = 0;
-        error_code ec = runFor(io, socket, limit, bytes, [&](auto handler) {
+        const milliseconds wait = within(limit);
+        error_code ec = runFor(io, socket, wait, bytes, [&](auto handler) {
             socket.async_read_some(asio::buffer(data, size), handler);
         });
         if (ec == asio::error::eof) {
             ended = true;
             return 0;
         }
+        if (ec == asio::error::timed_out && wait < limit) failLateAnswer();
         if (ec == asio::error::timed_out)
             throw StreamFailure(StreamFailure::Kind::timeout, "nothing arrived for " + describeLimit(limit));
         if (ec) failStream(ec, interrupted);
@@ -116,8 +132,10 @@ struct TcpStream::Impl {
     void writeAll(const Buffers& buffers) {
         checkUsable();
         std::size_t bytes = 0;
-        error_code ec = runFor(io, socket, limits.silence, bytes,
+        const milliseconds wait = within(limits.silence);
+        error_code ec = runFor(io, socket, wait, bytes,
                                [&](auto handler) { asio::async_write(socket, buffers, handler); });
+        if (ec == asio::error::timed_out && wait < limits.silence) failLateAnswer();
         if (ec == asio::error::timed_out)
             throw StreamFailure(StreamFailure::Kind::timeout,
                                 "the peer took nothing for " + describeLimit(limits.silence));
@@ -188,6 +206,10 @@ void TcpStream::write(std::string_view head, std::string_view body) {
     std::array<asio::const_buffer, 2> pieces{asio::buffer(head.data(), head.size()),
                                              asio::buffer(body.data(), body.size())};
     impl_->writeAll(pieces);
+}
+
+void TcpStream::startAnswerClock() {
+    impl_->answerDeadline = std::chrono::steady_clock::now() + impl_->limits.answer;
 }
 
 bool TcpStream::isIdle() {

@@ -16,10 +16,13 @@
 namespace qg {
 
 // How long a stream waits: for a connection to be set up, and for the next
-// byte to arrive or for the peer to take what is written.
+// byte to arrive or for the peer to take what is written; and, for a request
+// sent to a server, for the whole answer, so that a server that drips a byte
+// now and then cannot hold the request forever.
 struct StreamLimits {
     std::chrono::milliseconds connect{10'000};
     std::chrono::milliseconds silence{60'000};
+    std::chrono::milliseconds answer{60'000};
 };
 
 // A failure of the socket while reading or writing. The kind tells a peer that
@@ -54,6 +57,10 @@ class TcpStream {
     // Writes all the bytes, the pieces in order, in one go where it can.
     void write(std::string_view bytes);
     void write(std::string_view head, std::string_view body);
+
+    // From now on reading and writing fail, as a timeout, once the answer
+    // limit has passed: the request about to be written must be answered by then.
+    void startAnswerClock();
 
     // Whether the stream can still carry a request: the peer has neither closed
     // nor reset it, and nothing has arrived unasked. Does not wait.

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "faults/folder_checks.h"
+#include "http/tcp_stream.h"
 
 namespace qg::test {
 
@@ -33,6 +34,13 @@ void serveBobsLogins(StandInGame& game) {
     });
 }
 
+void expectSaysWhatWentWrong(const BrowserAnswer& answer, const std::string& named) {
+    bool errorPage = answer.status == 500 && answer.body.starts_with("Error:\n\n");
+    bool redBox = answer.status == 200 && answer.body.find("<pre style=\"color: red\">") != std::string::npos;
+    EXPECT_TRUE(errorPage || redBox) << answer.body;
+    EXPECT_NE(answer.body.find(named), std::string::npos) << answer.body;
+}
+
 FaultTest::FaultTest() : kingdomOfTheTest(playTheKingdom()) {
     writeScript("process-page.lua", countingScript);
     writeScript("printer.lua", showingScript);
@@ -44,6 +52,14 @@ BrowserAnswer FaultTest::logInAsBob() {
     for (const auto& [name, value] : answer.headers)
         if (name == "Set-Cookie") bobCookie = value.substr(0, value.find(';'));
     return answer;
+}
+
+BrowserAnswer FaultTest::visitPatiently(const std::string& target) {
+    TcpStream stream = connectTcp("127.0.0.1", port, StreamLimits{.silence = 5min});
+    stream.write("GET " + target + " HTTP/1.1\r\nHost: localhost\r\nCookie: " + bobCookie + "\r\n\r\n");
+    std::string answer;
+    stream.readToEnd(answer);
+    return parseAnswer(answer);
 }
 
 std::optional<long> FaultTest::shownCount(const BrowserAnswer& answer) {

@@ -18,6 +18,10 @@ bool fullFaultRuns();
 // the game does; the kingdom knows him by any cookie that begins with his.
 void serveBobsLogins(StandInGame& game);
 
+// The program's 500 "Error:" page, or a red box on the page (a script's failure
+// to fetch, say), naming the failure.
+void expectSaysWhatWentWrong(const BrowserAnswer& answer, const std::string& named);
+
 class FaultTest : public ProxyTest {
   protected:
     FaultTest();
@@ -26,6 +30,8 @@ class FaultTest : public ProxyTest {
     BrowserAnswer logInAsBob();
     // A page in the session of Bob's latest login.
     BrowserAnswer visit(const std::string& target) { return get(target, {{"Cookie", bobCookie}}); }
+    // The same from a browser that waits minutes for the answer, as long as the program may take.
+    BrowserAnswer visitPatiently(const std::string& target);
 
     // The count of pages in Bob's ascension state that the answer shows; nothing
     // when it shows none.

@@ -4,19 +4,12 @@
 #include <memory>
 
 #include "faults/fault_fixture.h"
+#include "http/server_exchange.h"
 
 namespace qg::test {
 namespace {
 
 using Then = Reply::Then;
-
-// The program's 500 "Error:" page, or the red box of a script's failure, naming the failure.
-void expectSaysWhatWentWrong(const BrowserAnswer& answer, const std::string& named) {
-    bool errorPage = answer.status == 500 && answer.body.starts_with("Error:\n\n");
-    bool redBox = answer.status == 200 && answer.body.starts_with("<pre style=\"color: red\">");
-    EXPECT_TRUE(errorPage || redBox) << answer.body;
-    EXPECT_NE(answer.body.find(named), std::string::npos) << answer.body;
-}
 
 class GameServerFaults : public FaultTest {
   protected:
@@ -27,17 +20,22 @@ class GameServerFaults : public FaultTest {
         ASSERT_GT(count, 0) << console();
     }
 
-    // The fault's page fails with an answer that names the failure, both for
-    // the player, whose scripts fetch it, and without a session, when the
-    // program forwards it itself; and the next page is served, its state carried on.
-    void expectClearFailureThenService(const std::string& target, const std::string& named) {
-        expectSaysWhatWentWrong(visit(target), named);
-        expectSaysWhatWentWrong(get(target), named);
+    // The next page is served, its state carried on.
+    void expectServedAgain() {
         EXPECT_FALSE(program->waitForExit(0ms)) << console();
         std::optional<long> next = shownCount(visit("/town.php"));
         ASSERT_TRUE(next) << console();
         EXPECT_GT(*next, count);
         count = *next;
+    }
+
+    // The fault's page fails with an answer that names the failure, both for
+    // the player, whose scripts fetch it, and without a session, when the
+    // program forwards it itself; and then the next page is served.
+    void expectClearFailureThenService(const std::string& target, const std::string& named) {
+        expectSaysWhatWentWrong(visit(target), named);
+        expectSaysWhatWentWrong(get(target), named);
+        expectServedAgain();
     }
 
     long count = 0;
@@ -87,14 +85,51 @@ TEST_F(GameServerFaults, AnAnswerThatDripsInWholeIsServed) {
     EXPECT_EQ(shownCount(answer), count + 1);
 }
 
-TEST_F(GameServerFaults, AServerThatStallsOrDripsForeverIsAClearFailure) {
-    if (!fullFaultRuns()) GTEST_SKIP() << "waits out the program's time limits: `make faults` runs it";
-    game.on("/stall.php", raw("HTTP/1.1 200 OK\r\n", Then::stall));
-    expectClearFailureThenService("/stall.php", "nothing arrived");
+// An answer that drips a byte now and then without end, whose bytes never
+// leave the program silent for long.
+Reply endlessDrip() {
     Reply endless = raw("HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n" + std::string(1'000'000, 'x'));
     endless.drip = 100ms;
-    game.on("/endless.php", endless);
-    expectClearFailureThenService("/endless.php", "took longer than");
+    return endless;
+}
+
+TEST_F(GameServerFaults, AServerThatStallsIsAClearFailure) {
+    if (!fullFaultRuns()) GTEST_SKIP() << "waits out the program's time limit: `make faults` runs it";
+    game.on("/stall.php", raw("HTTP/1.1 200 OK\r\n", Then::stall));
+    expectSaysWhatWentWrong(visitPatiently("/stall.php"), "the answer took longer than 60000 ms");
+    expectServedAgain();
+}
+
+TEST_F(GameServerFaults, AServerThatDripsForeverIsAClearFailure) {
+    if (!fullFaultRuns()) GTEST_SKIP() << "waits out the program's time limit: `make faults` runs it";
+    game.on("/endless.php", endlessDrip());
+    expectSaysWhatWentWrong(visitPatiently("/endless.php"), "the answer took longer than 60000 ms");
+    expectServedAgain();
+}
+
+// The same limit on a small scale, quick enough for every run: both ways of
+// asking a server give up once the answer's time is up.
+TEST(DrippingServer, IsGivenUpOnceTheAnswersTimeIsUp) {
+    StandInGame game;
+    game.on("/endless.php", endlessDrip());
+    const StreamLimits limits{.connect = 1s, .silence = 1s, .answer = 300ms};
+    Uri uri = *Uri::parseAbsolute(game.address() + "endless.php");
+    ExchangeTarget target = buildServerRequest("test", std::nullopt, uri, std::nullopt);
+    try {
+        simpleHTTP(target, limits);
+        ADD_FAILURE() << "the answer was read";
+    } catch (const StreamFailure& e) {
+        EXPECT_STREQ(e.what(), "the answer took longer than 300 ms");
+    }
+    ChannelSettings settings;
+    settings.limits = limits;
+    auto channel = openConnectionChannel(game.address(), settings);
+    try {
+        requestViaConnchan(*channel, target);
+        ADD_FAILURE() << "the answer was read";
+    } catch (const StreamFailure& e) {
+        EXPECT_STREQ(e.what(), "the answer took longer than 300 ms");
+    }
 }
 
 // A game server of the test's own, which it can take away and bring back on
