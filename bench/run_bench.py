@@ -228,26 +228,35 @@ class Bench:
     # -- the log viewer ----------------------------------------------------
 
     def viewer(self):
-        folder = os.path.join(self.scratch, "viewer")
-        env = dict(os.environ, QUILLGATE_DIRECTORY=folder)
+        """The plain log in one data folder, its compressed copy in another, and
+        each run times bzip2 and both views in turn, so that all three see the
+        machine alike."""
+        plain_folder = os.path.join(self.scratch, "viewer-plain")
+        compressed_folder = os.path.join(self.scratch, "viewer-compressed")
+        plain_env = dict(os.environ, QUILLGATE_DIRECTORY=plain_folder)
+        compressed_env = dict(os.environ, QUILLGATE_DIRECTORY=compressed_folder)
         run_tool(self.args.tool, "make-log", "--name", "Benchley", "--megabytes", str(self.args.log_megabytes),
-                 env=env)
-        plain = os.path.join(folder, "logs", "detailed", "Benchley-1-detailed.txt")
-        view = [self.args.tool, "view", "--log", "Benchley-1"]
-        runs = range(self.args.viewer_runs)
-        plain_views = [timed_child(view, env) for _ in runs]
+                 env=plain_env)
+        log_name = "Benchley-1-detailed.txt"
+        plain = os.path.join(plain_folder, "logs", "detailed", log_name)
+        compressed = os.path.join(compressed_folder, "logs", "detailed", log_name + ".bz2")
+        os.makedirs(os.path.dirname(compressed))
         start = time.monotonic()
         subprocess.run(["bzip2", "-k", "-9", plain], check=True)
         compressing = time.monotonic() - start
-        os.remove(plain)  # so that the viewer reads the compressed log
-        bzip2 = [timed_child(["bzip2", "-dc", plain + ".bz2"]) for _ in runs]
-        compressed_views = [timed_child(view, env) for _ in runs]
+        os.rename(plain + ".bz2", compressed)
+        view = [self.args.tool, "view", "--log", "Benchley-1"]
+        bzip2, plain_views, compressed_views = [], [], []
+        for _ in range(self.args.viewer_runs):
+            bzip2.append(timed_child(["bzip2", "-dc", compressed]))
+            plain_views.append(timed_child(view, plain_env))
+            compressed_views.append(timed_child(view, compressed_env))
 
         seconds = {name: statistics.median(t for t, _ in runs_) for name, runs_ in
                    (("plain", plain_views), ("bzip2", bzip2), ("compressed", compressed_views))}
         peak = max(m for _, m in plain_views + compressed_views)
         print("\nViewer on a %d MB detailed log (%.1f MB compressed; bzip2 -9 took %.1f s), seconds, median of %d:"
-              % (self.args.log_megabytes, os.path.getsize(plain + ".bz2") / MB, compressing, self.args.viewer_runs))
+              % (self.args.log_megabytes, os.path.getsize(compressed) / MB, compressing, self.args.viewer_runs))
         print("  bzip2 -dc %.2f, viewer on the plain log %.2f, on the compressed log %.2f"
               % (seconds["bzip2"], seconds["plain"], seconds["compressed"]))
         compressed_ratio = seconds["compressed"] / seconds["bzip2"]
