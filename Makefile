@@ -23,6 +23,16 @@ test: packages
 	cmake --build --preset debug
 	ctest --preset debug
 
+# `make faults`: the fault tests at full length against the checked program: 200
+# kills, and the waits for the program's own one-minute time limits. `make test`
+# runs them shortened.
+FAULT_SUITES := KillNine|AllAtOnce|InterruptUnderLoad|GameServerFaults|GameServerOutage|DrippingServer|DiskFaults|BrowserCrowd
+.PHONY: faults
+faults: packages
+	cmake --preset debug
+	cmake --build --preset debug --target faults_tests
+	QUILLGATE_TEST_FULL_FAULTS=1 ctest --preset debug --timeout 900 -R '^($(FAULT_SUITES))\.'
+
 tsan: packages
 	cmake --preset tsan
 	cmake --build --preset tsan
