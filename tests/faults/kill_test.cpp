@@ -97,16 +97,34 @@ class KillNine : public FaultTest {
         }
     }
 
-    // The entries of the current log that read: every ended line must, and the
-    // entries of the round before must all still stand first, in their order.
-    void expectLogEntriesKept() {
+    // The entries of the current log: its ended lines, each of which must read,
+    // and a last line without its line feed when that reads.
+    std::vector<std::string> logEntriesNow() {
         LogLines lines = logLines(readFileBytes(bobsLog()));
-        std::vector<std::string> entries = lines.ended;
-        for (const auto& line : entries) EXPECT_TRUE(readLogEntryLine(line)) << line.substr(0, 200);
-        if (lines.unended && readLogEntryLine(*lines.unended)) entries.push_back(*lines.unended);
+        for (const auto& line : lines.ended) EXPECT_TRUE(readLogEntryLine(line)) << line.substr(0, 200);
+        if (lines.unended && readLogEntryLine(*lines.unended)) lines.ended.push_back(*lines.unended);
+        return lines.ended;
+    }
+
+    // The entries of the round before must all still stand first, in their order.
+    void expectLogEntriesKept() {
+        std::vector<std::string> entries = logEntriesNow();
         ASSERT_GE(entries.size(), logEntries.size());
         EXPECT_TRUE(std::equal(logEntries.begin(), logEntries.end(), entries.begin()));
         logEntries = std::move(entries);
+    }
+
+    // A kill seldom tears a line, since an entry goes out in one write; a crash
+    // of the machine may. So now and then the last entry is torn as it would
+    // be: cut in its middle, or only its line feed missing. The next entries
+    // must stand on lines of their own all the same.
+    void tearLastEntry(bool inTheMiddle) {
+        std::string bytes = readFileBytes(bobsLog());
+        if (!bytes.ends_with('\n')) return;
+        std::size_t last = bytes.rfind('\n', bytes.size() - 2);
+        last = last == std::string::npos ? 0 : last + 1;
+        fs::resize_file(bobsLog(), inTheMiddle ? last + (bytes.size() - last) / 2 : bytes.size() - 1);
+        logEntries = logEntriesNow();
     }
 
     // A kill may come between the creation of the database and of its table.
@@ -136,6 +154,7 @@ TEST_F(KillNine, LeavesEveryFileAsTheNextStartNeedsIt) {
 
     for (int round = 1; round <= rounds() && !HasFailure(); ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
+        if (round % 10 == 0) tearLastEntry(round % 20 == 0);
         startProxy();
         auto player = std::async(std::launch::async, [&] { return play(); });
         std::this_thread::sleep_for(std::chrono::milliseconds(killAfterMs(random)));
@@ -164,9 +183,13 @@ TEST_F(KillNine, LeavesEveryFileAsTheNextStartNeedsIt) {
     std::cout << "killed " << rounds() << " times, " << killedInCompression << " of them while compressing; "
               << pagesPlayed << " pages answered\n";
 
-    // And the program starts again on what the kills left, and plays on.
+    // And the program starts again on what the kills left, shows the log with
+    // its torn end, and plays on.
+    tearLastEntry(true);
     startProxy();
     ASSERT_EQ(logInAsBob().status, 302);
+    BrowserAnswer log = visit("/custom-logs?which=Bob-12.txt");
+    EXPECT_TRUE(log.body.starts_with("<html><pre>")) << log.body.substr(0, 1000);
     EXPECT_EQ(shownCount(visit("/town.php")), count + 1) << console();
 }
 
