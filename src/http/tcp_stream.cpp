@@ -90,7 +90,8 @@ struct TcpStream::Impl {
     // An operation's own limit, cut to what is left of the answer's time.
     milliseconds within(milliseconds limit) const {
         if (!answerDeadline) return limit;
-        auto left = std::chrono::duration_cast<milliseconds>(*answerDeadline - std::chrono::steady_clock::now());
+        auto left =
+            std::chrono::duration_cast<milliseconds>(*answerDeadline - std::chrono::steady_clock::now());
         if (left <= milliseconds::zero()) failLateAnswer();
         return std::min(limit, left);
     }

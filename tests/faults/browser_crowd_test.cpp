@@ -19,12 +19,24 @@ TEST_F(BrowserCrowd, EveryRealRequestIsAnswered) {
     ASSERT_EQ(logInAsBob().status, 302) << console();
     const std::string cookie = "Cookie: " + bobCookie + "\r\n";
     const std::string page = "GET /town.php HTTP/1.1\r\nHost: localhost\r\n" + cookie + "\r\n";
-    const std::string chat = "GET /newchatmessages.php?lasttime=0 HTTP/1.1\r\nHost: localhost\r\n" + cookie + "\r\n";
+    const std::string chat =
+        "GET /newchatmessages.php?lasttime=0 HTTP/1.1\r\nHost: localhost\r\n" + cookie + "\r\n";
     const std::string anonymous = "GET /town.php HTTP/1.1\r\nHost: localhost\r\n\r\n";
 
-    enum class Kind { silent, hangsUpAtOnce, hangsUpMidRequest, hangsUpBeforeTheAnswer, page, chat, anonymous };
-    const Kind kinds[] = {Kind::silent, Kind::hangsUpAtOnce, Kind::page, Kind::hangsUpMidRequest, Kind::chat,
-                          Kind::hangsUpBeforeTheAnswer, Kind::anonymous, Kind::page, Kind::silent, Kind::chat};
+    enum class Kind {
+        silent,
+        hangsUpAtOnce,
+        hangsUpMidRequest,
+        hangsUpBeforeTheAnswer,
+        page,
+        chat,
+        anonymous
+    };
+    const Kind kinds[] = {Kind::silent,    Kind::hangsUpAtOnce,
+                          Kind::page,      Kind::hangsUpMidRequest,
+                          Kind::chat,      Kind::hangsUpBeforeTheAnswer,
+                          Kind::anonymous, Kind::page,
+                          Kind::silent,    Kind::chat};
     struct Browser {
         Kind kind;
         TcpStream stream;

@@ -15,7 +15,8 @@ constexpr const char* countingScript =
     "local pages = tonumber(get_state('ascension', 'pages')) or 0\n"
     "set_state('ascension', 'pages', tostring(pages + 1))\n"
     "return text\n";
-constexpr const char* showingScript = "return text .. '<!-- pages ' .. get_state('ascension', 'pages') .. ' -->'\n";
+constexpr const char* showingScript =
+    "return text .. '<!-- pages ' .. get_state('ascension', 'pages') .. ' -->'\n";
 constexpr std::string_view shownMark = "<!-- pages ";
 
 }  // namespace
@@ -41,7 +42,8 @@ void expectSaysWhatWentWrong(const BrowserAnswer& answer, const std::string& nam
     EXPECT_NE(answer.body.find(named), std::string::npos) << answer.body;
 }
 
-FaultTest::FaultTest() : kingdomOfTheTest(playTheKingdom()) {
+FaultTest::FaultTest() {
+    playTheKingdom();
     writeScript("process-page.lua", countingScript);
     writeScript("printer.lua", showingScript);
     serveBobsLogins(game);

@@ -43,7 +43,6 @@ class FaultTest : public ProxyTest {
     std::string bobsLog() const { return folder / "logs/detailed/Bob-12-detailed.txt"; }
     std::string bobsLogDatabase() const { return folder / "logs/raw/Bob-12.ascension-log.sqlite3"; }
 
-    StandInKingdom& kingdomOfTheTest;
     std::string bobCookie = "PHPSESSID=standinbob";
 };
 

@@ -26,8 +26,8 @@ class InterruptUnderLoad : public FaultTest {
     // program stops answering; the pages answered are noted by their address.
     void keepBusy(int browser) {
         for (int page = 0; page < 2000; ++page) {
-            std::string target = "/town.php?browser=" + std::to_string(browser) + "&page=" + std::to_string(page) +
-                                 "&round=" + std::to_string(round);
+            std::string target = "/town.php?browser=" + std::to_string(browser) +
+                                 "&page=" + std::to_string(page) + "&round=" + std::to_string(round);
             try {
                 if (!shownCount(visit(target))) return;
             } catch (const std::exception&) {

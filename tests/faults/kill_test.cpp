@@ -130,7 +130,8 @@ class KillNine : public FaultTest {
     // A kill may come between the creation of the database and of its table.
     void expectRowsKept() {
         if (!fs::exists(bobsLogDatabase()) ||
-            queryValue(bobsLogDatabase(), "SELECT count(*) FROM sqlite_master WHERE name = 'pageloads';") == "0")
+            queryValue(bobsLogDatabase(), "SELECT count(*) FROM sqlite_master WHERE name = 'pageloads';") ==
+                "0")
             return;
         long rows = std::stol(queryValue(bobsLogDatabase(), "SELECT count(*) FROM pageloads;"));
         EXPECT_GE(rows, logRows);
