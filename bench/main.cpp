@@ -6,7 +6,6 @@
 #include <fstream>
 #include <iterator>
 #include <string_view>
-#include <thread>
 
 #include "arguments.h"
 #include "base/failure.h"
