@@ -3,6 +3,7 @@
 #include <bzlib.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "platform/scratch_folder.h"
 #include "state/state_files.h"
@@ -14,6 +15,15 @@ namespace {
 namespace fs = std::filesystem;
 
 }  // namespace
+
+std::string wholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return {};
+    std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
+    in.seekg(0);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
+}
 
 std::vector<std::string> unreadableStateFiles(const std::string& dataFolder) {
     std::vector<std::string> unreadable;

@@ -9,6 +9,10 @@
 
 namespace qg::test {
 
+// The whole file read at once (nothing when it cannot be read): fast enough
+// for reading every log again after every one of many kills.
+std::string wholeFile(const std::string& path);
+
 // Each ".state" file of the folder's "state" folder that the program cannot
 // read, with the failure it gives.
 std::vector<std::string> unreadableStateFiles(const std::string& dataFolder);

@@ -50,13 +50,29 @@ class KillNine : public FaultTest {
         fs::create_directories(folder / "logs/detailed");
         std::mt19937 random(12);
         for (int i = 1; i <= oldAscensions; ++i) {
-            // Letters at random hardly compress: each log takes several paced pieces.
+            // Letters at random hardly compress: each log takes a few paced pieces.
             std::string text;
-            for (std::size_t size = 20'000 + 15'000 * i; text.size() < size;)
+            for (std::size_t size = 10'000 + 6'000 * i; text.size() < size;)
                 text += static_cast<char>(random() % 80 == 0 ? '\n' : 'a' + random() % 26);
-            writeFileBytes(oldLog(i), text);
             oldLogs.push_back(text);
         }
+        plantOldLogs();
+    }
+
+    // The old logs as plain files, so that the next login compresses them.
+    void plantOldLogs() {
+        for (int i = 1; i <= oldAscensions; ++i) {
+            fs::remove(oldLog(i) + ".bz2");
+            writeFileBytes(oldLog(i), oldLogs[i - 1]);
+        }
+    }
+
+    // Whether a login would find no old log to compress: each is compressed,
+    // or left beside its copy by a kill between the two.
+    bool nothingLeftToCompress() const {
+        for (int i = 1; i <= oldAscensions; ++i)
+            if (fs::exists(oldLog(i)) && !fs::exists(oldLog(i) + ".bz2")) return false;
+        return true;
     }
 
     std::string oldLog(int ascension) const {
@@ -89,26 +105,28 @@ class KillNine : public FaultTest {
             bool plain = fs::exists(oldLog(i)), compressed = fs::exists(oldLog(i) + ".bz2");
             EXPECT_TRUE(plain || compressed);
             if (plain) {
-                EXPECT_TRUE(readFileBytes(oldLog(i)) == original);
+                EXPECT_TRUE(wholeFile(oldLog(i)) == original);
             }
             if (compressed) {
-                EXPECT_TRUE(bunzip(readFileBytes(oldLog(i) + ".bz2")) == original);
+                EXPECT_TRUE(bunzip(wholeFile(oldLog(i) + ".bz2")) == original);
             }
         }
     }
 
-    // The entries of the current log: its ended lines, each of which must read,
-    // and a last line without its line feed when that reads.
-    std::vector<std::string> logEntriesNow() {
-        LogLines lines = logLines(readFileBytes(bobsLog()));
-        for (const auto& line : lines.ended) EXPECT_TRUE(readLogEntryLine(line)) << line.substr(0, 200);
+    // The entries of the current log: its ended lines, each of which must read
+    // (those past the ones already read are read now), and a last line without
+    // its line feed when that reads.
+    std::vector<std::string> logEntriesNow(std::size_t alreadyRead = 0) {
+        LogLines lines = logLines(wholeFile(bobsLog()));
+        for (std::size_t i = alreadyRead; i < lines.ended.size(); ++i)
+            EXPECT_TRUE(readLogEntryLine(lines.ended[i])) << lines.ended[i].substr(0, 200);
         if (lines.unended && readLogEntryLine(*lines.unended)) lines.ended.push_back(*lines.unended);
         return lines.ended;
     }
 
     // The entries of the round before must all still stand first, in their order.
     void expectLogEntriesKept() {
-        std::vector<std::string> entries = logEntriesNow();
+        std::vector<std::string> entries = logEntriesNow(logEntries.size());
         ASSERT_GE(entries.size(), logEntries.size());
         EXPECT_TRUE(std::equal(logEntries.begin(), logEntries.end(), entries.begin()));
         logEntries = std::move(entries);
@@ -119,12 +137,12 @@ class KillNine : public FaultTest {
     // be: cut in its middle, or only its line feed missing. The next entries
     // must stand on lines of their own all the same.
     void tearLastEntry(bool inTheMiddle) {
-        std::string bytes = readFileBytes(bobsLog());
+        std::string bytes = wholeFile(bobsLog());
         if (!bytes.ends_with('\n')) return;
         std::size_t last = bytes.rfind('\n', bytes.size() - 2);
         last = last == std::string::npos ? 0 : last + 1;
         fs::resize_file(bobsLog(), inTheMiddle ? last + (bytes.size() - last) / 2 : bytes.size() - 1);
-        logEntries = logEntriesNow();
+        logEntries = logEntriesNow(logEntries.empty() ? 0 : logEntries.size() - 1);
     }
 
     // A kill may come between the creation of the database and of its table.
@@ -151,11 +169,12 @@ TEST_F(KillNine, LeavesEveryFileAsTheNextStartNeedsIt) {
     // compression) to well into play.
     std::uniform_int_distribution<int> killAfterMs(0, 1200);
     long count = 0;  // the count that the state must hold at least
-    int killedInCompression = 0, pagesPlayed = 0;
+    int killedInCompression = 0, logsCompressed = 0, pagesPlayed = 0;
 
     for (int round = 1; round <= rounds() && !HasFailure(); ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         if (round % 10 == 0) tearLastEntry(round % 20 == 0);
+        if (nothingLeftToCompress()) plantOldLogs();  // so that kills keep coming in compressions
         startProxy();
         auto player = std::async(std::launch::async, [&] { return play(); });
         std::this_thread::sleep_for(std::chrono::milliseconds(killAfterMs(random)));
@@ -165,6 +184,8 @@ TEST_F(KillNine, LeavesEveryFileAsTheNextStartNeedsIt) {
         Played played = player.get();
         pagesPlayed += played.pages;
         if (killedWhileCompressing(shown)) ++killedInCompression;
+        for (std::size_t at = 0; (at = shown.find("compression ok", at)) != std::string::npos; ++at)
+            ++logsCompressed;
 
         EXPECT_EQ(unreadableStateFiles(folder.path()), std::vector<std::string>{});
         count = std::max(count, played.highestCount);
@@ -182,7 +203,7 @@ TEST_F(KillNine, LeavesEveryFileAsTheNextStartNeedsIt) {
         expectRowsKept();
     }
     std::cout << "killed " << rounds() << " times, " << killedInCompression << " of them while compressing; "
-              << pagesPlayed << " pages answered\n";
+              << logsCompressed << " old logs compressed; " << pagesPlayed << " pages answered\n";
 
     // And the program starts again on what the kills left, shows the log with
     // its torn end, and plays on.
