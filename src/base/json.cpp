@@ -1,86 +1,107 @@
 #include "base/json.h"
 
+#include <rapidjson/encodedstream.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
+
+#include <charconv>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 namespace qg {
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isNumberCharacter(char c) {
-    return isDigit(c) || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+constexpr unsigned readerFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
+
+// The digits of a whole number without its sign, when they fit 64 bits.
+std::optional<std::uint64_t> wholeNumber(std::string_view digits) {
+    std::uint64_t value = 0;
+    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
+    return value;
 }
 
-// A well-formed JSON number with a fraction or an exponent whose digits before
-// the exponent are all zeros: "0.00", "-0e5", "0.0E+40".
-bool isZeroWithFractionOrExponent(std::string_view token) {
-    if (token.starts_with('-')) token.remove_prefix(1);
-    if (!token.starts_with('0')) return false;
-    token.remove_prefix(1);
-    bool marked = false;
-    if (token.starts_with('.')) {
-        std::size_t zeros = token.find_first_not_of('0', 1);
-        if (zeros == 1) return false;
-        token.remove_prefix(zeros == std::string_view::npos ? token.size() : zeros);
-        marked = true;
+// Stores a number that the reader has checked as JSON: whole numbers as the
+// narrowest of int, unsigned, int64 and uint64 that holds them (as rapidjson
+// itself would), anything else as the nearest double. A number too large for a
+// double is a failure; one too small for it is a zero of its sign.
+bool storeNumber(JsonDocument& document, std::string_view token) {
+    const bool minus = token.starts_with('-');
+    if (token.find_first_of(".eE") == std::string_view::npos) {
+        if (auto magnitude = wholeNumber(token.substr(minus ? 1 : 0))) {
+            constexpr std::uint64_t intLimit = std::uint64_t{1} << 31;
+            constexpr std::uint64_t int64Limit = std::uint64_t{1} << 63;
+            if (!minus && *magnitude <= std::numeric_limits<unsigned>::max())
+                return document.Uint(static_cast<unsigned>(*magnitude));
+            if (!minus) return document.Uint64(*magnitude);
+            if (*magnitude <= intLimit) return document.Int(static_cast<int>(-static_cast<std::int64_t>(*magnitude)));
+            if (*magnitude <= int64Limit)
+                return document.Int64(static_cast<std::int64_t>(~*magnitude + 1));
+        }
     }
-    if (token.starts_with('e') || token.starts_with('E')) {
-        token.remove_prefix(token.size() > 1 && (token[1] == '+' || token[1] == '-') ? 2 : 1);
-        if (token.empty() || token.find_first_not_of("0123456789") != std::string_view::npos) return false;
-        return true;
+    double value = 0;
+    auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
+    if (error == std::errc::result_out_of_range) {
+        std::size_t exponent = token.find_first_of("eE");
+        bool tiny = exponent != std::string_view::npos && token[exponent + 1] == '-';
+        if (!tiny) return false;
+        value = minus ? -0.0 : 0.0;
+    } else if (error != std::errc{} || end != token.data() + token.size()) {
+        return false;
     }
-    return marked && token.empty();
+    return document.Double(value);
 }
 
-// rapidjson 1.1 reads a zero that has a fraction or an exponent in full
-// precision as a wrong number ("0e100" as -2e146, "0.000000000000000000000000"
-// as -2e-192). Such a zero is handed over as "0.0", its sign kept, which reads
-// right. Texts inside strings are left alone. Nothing when there is no such zero.
-std::optional<std::string> withZerosMended(std::string_view text) {
-    std::string out;
-    bool mended = false;
-    bool inString = false;
-    for (std::size_t i = 0; i < text.size();) {
-        char c = text[i];
-        if (inString || c == '"' || !(c == '-' || isDigit(c))) {
-            if (inString && c == '\\' && i + 1 < text.size())
-                out += text[i++];
-            else if (c == '"')
-                inString = !inString;
-            out += text[i++];
-            continue;
-        }
-        std::size_t end = i;
-        while (end < text.size() && isNumberCharacter(text[end])) ++end;
-        std::string_view token = text.substr(i, end - i);
-        if (isZeroWithFractionOrExponent(token)) {
-            out += token.starts_with('-') ? "-0.0" : "0.0";
-            mended = true;
-        } else {
-            out += token;
-        }
-        i = end;
+// Hands the reader's events on to the document, with the numbers stored by
+// storeNumber: rapidjson's own full-precision conversion misreads some numbers
+// ("0e100") and steps outside defined behaviour on others.
+struct DocumentFiller {
+    JsonDocument& document;
+
+    bool Null() { return document.Null(); }
+    bool Bool(bool b) { return document.Bool(b); }
+    bool Int(int i) { return document.Int(i); }
+    bool Uint(unsigned u) { return document.Uint(u); }
+    bool Int64(std::int64_t i) { return document.Int64(i); }
+    bool Uint64(std::uint64_t u) { return document.Uint64(u); }
+    bool Double(double d) { return document.Double(d); }
+    bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
+        return storeNumber(document, std::string_view(text, length));
     }
-    if (!mended) return std::nullopt;
-    return out;
-}
+    bool String(const char* text, rapidjson::SizeType length, bool copy) {
+        return document.String(text, length, copy);
+    }
+    bool StartObject() { return document.StartObject(); }
+    bool Key(const char* text, rapidjson::SizeType length, bool copy) { return document.Key(text, length, copy); }
+    bool EndObject(rapidjson::SizeType members) { return document.EndObject(members); }
+    bool StartArray() { return document.StartArray(); }
+    bool EndArray(rapidjson::SizeType elements) { return document.EndArray(elements); }
+};
 
 }  // namespace
 
 std::optional<JsonDocument> parseJson(std::string_view text, JsonNumbers numbers) {
-    constexpr unsigned flags = rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag;
     if (text.empty()) return std::nullopt;
     JsonDocument document;
     if (numbers == JsonNumbers::asText) {
-        document.Parse<flags | rapidjson::kParseNumbersAsStringsFlag>(text.data(), text.size());
-    } else {
-        std::optional<std::string> mended = withZerosMended(text);
-        if (mended) text = *mended;
-        document.Parse<flags>(text.data(), text.size());
+        document.Parse<readerFlags>(text.data(), text.size());
+        if (document.HasParseError()) return std::nullopt;
+        return document;
     }
-    if (document.HasParseError()) return std::nullopt;
+    bool parsed = false;
+    auto fill = [&](JsonDocument& target) {
+        rapidjson::MemoryStream bytes(text.data(), text.size());
+        rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> input(bytes);
+        DocumentFiller filler{target};
+        rapidjson::Reader reader;
+        parsed = !reader.Parse<readerFlags>(input, filler).IsError();
+        return parsed;
+    };
+    document.Populate(fill);
+    if (!parsed) return std::nullopt;
     return document;
 }
-
 bool isJsonObject(const JsonValue& value) { return value.IsObject(); }
 
 const JsonValue* jsonMember(const JsonValue& object, std::string_view name) {

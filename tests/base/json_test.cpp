@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace qg {
 namespace {
@@ -32,22 +34,52 @@ TEST(Json, MembersAndStringsHoldingNulBytes) {
     EXPECT_EQ(jsonString(*value), std::string("c\0d", 3));
 }
 
-// rapidjson 1.1 on its own reads each of these zeros as some other number.
-TEST(Json, ZerosWithAFractionOrAnExponentReadAsZero) {
-    auto document =
-        parseJson(R"([0e100, -0.0E+40, 0.000000000000000000000000, 0.00e-30, "a\"0e100", 0.5e1, 0])");
-    ASSERT_TRUE(document);
-    const auto& values = document->GetArray();
-    for (unsigned i : {0u, 1u, 2u, 3u}) {
-        EXPECT_TRUE(values[i].IsDouble()) << i;
-        EXPECT_EQ(values[i].GetDouble(), 0.0) << i;
+// Each number reads as the nearest double, or as the narrowest whole type that
+// holds it; rapidjson's own full-precision reader gets some of these wrong.
+TEST(Json, NumbersReadExactly) {
+    struct Case {
+        const char* text;
+        double value;
+    };
+    const Case doubles[] = {
+        {"0e100", 0.0},
+        {"-0.0E+40", -0.0},
+        {"0.000000000000000000000000", 0.0},
+        {"0.00e-30", 0.0},
+        {"0.5e1", 5.0},
+        {"1e-400", 0.0},
+        {"-1e-99999999999999999999", -0.0},
+        {"4.9e-324", 4.9406564584124654e-324},
+        {"1.7976931348623157e308", 1.7976931348623157e308},
+        {"0.1", 0.1},
+        {"2.2250738585072011e-308", 2.2250738585072011e-308},
+        {"123456789012345678901234567890", 1.2345678901234568e29},
+        {"-9223372036854775809", -9223372036854775808.0},
+        {"18446744073709551616", 18446744073709551616.0},
+        {"0.00000000000000000000000000000000000000000000000000000000000000000000001e300", 1e229},
+    };
+    for (const Case& c : doubles) {
+        auto document = parseJson(c.text);
+        ASSERT_TRUE(document) << c.text;
+        EXPECT_TRUE(document->IsDouble()) << c.text;
+        EXPECT_EQ(document->GetDouble(), c.value) << c.text;
+        EXPECT_EQ(std::signbit(document->GetDouble()), std::signbit(c.value)) << c.text;
     }
-    EXPECT_TRUE(std::signbit(values[1].GetDouble()));
-    EXPECT_EQ(jsonString(values[4]), "a\"0e100");
-    EXPECT_EQ(values[5].GetDouble(), 5.0);
-    EXPECT_TRUE(values[6].IsInt());
-    for (const char* malformed : {"[00e5]", "[0.e5]", "[0e]", "[-0.0e+]", "[0e100"})
-        EXPECT_FALSE(parseJson(malformed)) << malformed;
+    auto whole = parseJson("[0, -0, 4294967295, 4294967296, -2147483648, -2147483649, "
+                           "18446744073709551615, -9223372036854775808]");
+    ASSERT_TRUE(whole);
+    const auto& values = whole->GetArray();
+    EXPECT_TRUE(values[0].IsInt() && values[1].IsInt() && values[1].GetInt() == 0);
+    EXPECT_TRUE(values[2].IsUint() && !values[2].IsInt() && values[2].GetUint() == 4294967295u);
+    EXPECT_TRUE(values[3].IsUint64() && !values[3].IsUint() && values[3].GetUint64() == 4294967296u);
+    EXPECT_TRUE(values[4].IsInt() && values[4].GetInt() == -2147483647 - 1);
+    EXPECT_TRUE(values[5].IsInt64() && !values[5].IsInt() && values[5].GetInt64() == -2147483649);
+    EXPECT_EQ(values[6].GetUint64(), 18446744073709551615u);
+    EXPECT_EQ(values[7].GetInt64(), std::numeric_limits<std::int64_t>::min());
+    for (const char* bad : {"[00e5]", "[0.e5]", "[0e]", "[-0.0e+]", "[0e100", "1e400", "[9e308]", "-1e309",
+                            "[1.8e308]", "01", "[1e+]"})
+        EXPECT_FALSE(parseJson(bad)) << bad;
+    EXPECT_EQ(jsonString(*parseJson(R"(["a\"0e100"])")->GetArray().Begin()), "a\"0e100");
     EXPECT_EQ(jsonString(*parseJson("\"0e100\"", JsonNumbers::asText)), "0e100");
 }
 
