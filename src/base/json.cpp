@@ -35,9 +35,9 @@ bool storeNumber(JsonDocument& document, std::string_view token) {
             if (!minus && *magnitude <= std::numeric_limits<unsigned>::max())
                 return document.Uint(static_cast<unsigned>(*magnitude));
             if (!minus) return document.Uint64(*magnitude);
-            if (*magnitude <= intLimit) return document.Int(static_cast<int>(-static_cast<std::int64_t>(*magnitude)));
-            if (*magnitude <= int64Limit)
-                return document.Int64(static_cast<std::int64_t>(~*magnitude + 1));
+            if (*magnitude <= intLimit)
+                return document.Int(static_cast<int>(-static_cast<std::int64_t>(*magnitude)));
+            if (*magnitude <= int64Limit) return document.Int64(static_cast<std::int64_t>(~*magnitude + 1));
         }
     }
     double value = 0;
@@ -73,7 +73,9 @@ struct DocumentFiller {
         return document.String(text, length, copy);
     }
     bool StartObject() { return document.StartObject(); }
-    bool Key(const char* text, rapidjson::SizeType length, bool copy) { return document.Key(text, length, copy); }
+    bool Key(const char* text, rapidjson::SizeType length, bool copy) {
+        return document.Key(text, length, copy);
+    }
     bool EndObject(rapidjson::SizeType members) { return document.EndObject(members); }
     bool StartArray() { return document.StartArray(); }
     bool EndArray(rapidjson::SizeType elements) { return document.EndArray(elements); }

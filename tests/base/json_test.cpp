@@ -65,8 +65,9 @@ TEST(Json, NumbersReadExactly) {
         EXPECT_EQ(document->GetDouble(), c.value) << c.text;
         EXPECT_EQ(std::signbit(document->GetDouble()), std::signbit(c.value)) << c.text;
     }
-    auto whole = parseJson("[0, -0, 4294967295, 4294967296, -2147483648, -2147483649, "
-                           "18446744073709551615, -9223372036854775808]");
+    auto whole = parseJson(
+        "[0, -0, 4294967295, 4294967296, -2147483648, -2147483649, "
+        "18446744073709551615, -9223372036854775808]");
     ASSERT_TRUE(whole);
     const auto& values = whole->GetArray();
     EXPECT_TRUE(values[0].IsInt() && values[1].IsInt() && values[1].GetInt() == 0);
