@@ -14,10 +14,10 @@
 #include <optional>
 #include <string>
 
-#include "end_to_end/gate.h"
 #include "end_to_end/running_program.h"
 #include "http/message.h"
 #include "platform/scratch_folder.h"
+#include "support/gate.h"
 #include "support/stand_in_game.h"
 #include "support/stand_in_kingdom.h"
 

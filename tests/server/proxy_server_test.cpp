@@ -18,32 +18,13 @@
 #include "logs/text_log.h"
 #include "platform/scratch_folder.h"
 #include "support/console_capture.h"
+#include "support/gate.h"
 #include "support/stand_in_game.h"
 
 namespace qg {
 namespace {
 
 using namespace std::chrono_literals;
-
-class Latch {
-  public:
-    void open() {
-        {
-            std::lock_guard lock(mutex_);
-            open_ = true;
-        }
-        changed_.notify_all();
-    }
-    void wait() {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return open_; });
-    }
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool open_ = false;
-};
 
 std::uint16_t freePort() { return TcpListener(0).port(); }
 
@@ -114,7 +95,7 @@ class ServerRun : public ::testing::Test {
     test::ScopedEnvironment directory;
     test::ScopedEnvironment server;
     std::uint16_t port;
-    Latch loading;
+    test::Gate loading;
     std::promise<std::uint16_t> browserOpened;
     std::function<void()> interrupt;
     std::thread serverThread;
@@ -146,7 +127,7 @@ TEST_F(ServerRun, AnswersLoadingUntilTheStartUpUpdateHasEnded) {
 }
 
 TEST_F(ServerRun, PageRequestsRunOneAtATimeWithChatBesideThem) {
-    Latch slowMayEnd;
+    test::Gate slowMayEnd;
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<std::string> events;

@@ -4,36 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <mutex>
-
 #include "base/failure.h"
 #include "http/answers.h"
+#include "support/gate.h"
 
 namespace qg {
 namespace {
 
 using namespace std::chrono_literals;
-
-class Gate {
-  public:
-    void open() {
-        {
-            std::lock_guard lock(mutex_);
-            open_ = true;
-        }
-        changed_.notify_all();
-    }
-    void wait() {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return open_; });
-    }
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool open_ = false;
-};
 
 RequestItem itemFor(const std::string& path) {
     return RequestItem{*Uri::parseReference(path), std::nullopt, {}, std::make_shared<ReplySlot>()};
@@ -49,8 +27,8 @@ std::string failureOf(ReplySlot& reply) {
 }
 
 TEST(RequestWorker, AtTheStopTheQueuedRequestsFailAtOnceAndTheOneUnderWayGoesOn) {
-    Gate entered;
-    Gate mayEnd;
+    test::Gate entered;
+    test::Gate mayEnd;
     RequestWorker worker([&](const RequestItem& item) {
         entered.open();
         mayEnd.wait();
