@@ -77,7 +77,10 @@ PlaceTable buildPlaceTable(std::span<const LogRecord> records,
         const auto& [name, link] = record.lastAdventure;
         add({resolvedLink(link), name});
     }
-    add({pathOnly("/hiddencity.php"), "The Hidden City"});
+    // Appended after the repeats are gone, so it stands last even when a record named it too.
+    Place hiddenCity{pathOnly("/hiddencity.php"), "The Hidden City"};
+    if (added) added(hiddenCity);
+    table.push_back(std::move(hiddenCity));
     return table;
 }
 

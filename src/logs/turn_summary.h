@@ -42,8 +42,9 @@ struct PlaceResult {
 };
 
 // Each record's last adventure, its link resolved against "/", without repeats,
-// then ("/hiddencity.php", "The Hidden City"). Each new entry goes to `added` as
-// soon as it is known. A link that is not a URI reference fails (Failure).
+// then ("/hiddencity.php", "The Hidden City") even when a record named it too.
+// Each entry goes to `added` as soon as it is known. A link that is not a URI
+// reference fails (Failure).
 PlaceTable buildPlaceTable(std::span<const LogRecord> records,
                            const std::function<void(const Place&)>& added = {});
 

@@ -48,6 +48,19 @@ TEST(TurnSummary, ThePlaceTableGoesToTheConsoleWithoutRepeats) {
               "  (/hiddencity.php,\"The Hidden City\")\n");
 }
 
+TEST(TurnSummary, TheHiddenCityEntryStandsLastEvenWhenARecordNamedIt) {
+    std::vector<LogRecord> records = {
+        record(1, "/main.php", std::nullopt, "The Hidden City", "hiddencity.php"),
+        record(2, "/main.php", std::nullopt, "The Hidden City", "/hiddencity.php"),
+    };
+    CaptureStdout();
+    summarizeTurns(records);
+    EXPECT_EQ(GetCapturedStdout(),
+              "lastadvstuff:\n"
+              "  (/hiddencity.php,\"The Hidden City\")\n"
+              "  (/hiddencity.php,\"The Hidden City\")\n");
+}
+
 TEST(TurnSummary, OneTurnGroupIsTheFinalTurnAndShowsNothing) {
     EXPECT_EQ(summary({record(5, "/adventure.php?snarfblat=15"), record(5, "/fight.php")}), Lines{});
 }
