@@ -144,7 +144,9 @@ TEST_F(PageRoad, TheDebugLogNamesEachStepOfEveryRoadAndTheScriptsGetTheParameter
 
     // Without state: the page action, then the answering step.
     EXPECT_EQ(post("/inv.php?which=2", "x=1").body, scriptParams);
-    expectDebugLines({"page not specifically handled: /inv.php?which=2", "process page: " + asked,
+    expectDebugLines({"proxy handler: " + asked,
+                      "proxy handler: state{False}, allparams [[(\"which\",\"2\"),(\"x\",\"1\")]]",
+                      "page not specifically handled: /inv.php?which=2", "process page: " + asked,
                       "process-savestate: " + asked, "processed: " + asked, "return page: " + asked, handled,
                       "handlereq: no state yet"});
 
@@ -165,6 +167,23 @@ TEST_F(PageRoad, TheDebugLogNamesEachStepOfEveryRoadAndTheScriptsGetTheParameter
                       "return page: " + asked,
                       "handling: " + inventory + "  <- /inv.php?which=2 [[(\"which\",\"2\"),(\"x\",\"1\")]]",
                       handled, "handlereq: saving state"});
+}
+
+// The status load of a request without a logged-in session fails, and the request goes on without state.
+TEST_F(PageRoad, ARequestWhoseStatusCannotBeLoadedGoesOnWithoutState) {
+    startProxy();
+    EXPECT_EQ(get("/town.php").status, 200);
+    EXPECT_NE(console().find("loadstate exception: Not logged in\n"), std::string::npos) << console();
+}
+
+// A page that a script fetches by GET for a form request is logged under the browser's form.
+TEST_F(PageRoad, TheHttpLogNamesAFetchWithTheFormOfTheBrowsersRequest) {
+    writeScript("intercept.lua", "return submit_page('GET', '/town.php')\n");
+    startProxy();
+    logInAsBob();
+    EXPECT_EQ(post("/town.php", "x=1", {{"Cookie", bobCookie}}).status, 200);
+    EXPECT_TRUE(waitForFileText("http-log.txt", "ms load] /town.php[(\"x\",\"1\")]\r\n"))
+        << readFileBytes(path("http-log.txt"));
 }
 
 TEST_F(PageRoad, AChatPollIsAnsweredWhileAPageRequestHangs) {
