@@ -5,8 +5,11 @@
 #include "state/state_files.h"
 
 namespace qg {
+namespace {
 
 std::string chatStateFileName(const std::string& character) { return "chat-" + character + ".state"; }
+
+}  // namespace
 
 std::string getCharacterName(const RefType& ref) { return sessionCharacterName(ref); }
 

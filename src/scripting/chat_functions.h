@@ -19,6 +19,4 @@ std::string getChatState(const RefType& ref, const std::string& name);
 // set_chat_state(name, value): replaces the file with one that holds the value too.
 void setChatState(const RefType& ref, const std::string& name, const std::string& value);
 
-std::string chatStateFileName(const std::string& character);
-
 }  // namespace qg

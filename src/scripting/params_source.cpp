@@ -1,5 +1,7 @@
 // parse_table_string: the script input "params" turned back into Lua source.
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 #include "base/console.h"
 #include "base/literal.h"
@@ -13,8 +15,9 @@ namespace {
 constexpr std::string_view escapeLetters = "abtnvfr\"\\";
 constexpr std::string_view escapedBytes = "\a\b\t\n\v\f\r\"\\";
 
-}  // namespace
-
+// The text between double quotes, written so that Lua reads back the same
+// bytes: printable ASCII as in the printed literal form, every other byte as a
+// one-letter escape or a three-digit decimal escape.
 std::string luaQuoted(std::string_view text) {
     std::string out = "\"";
     for (char c : text) {
@@ -34,6 +37,8 @@ std::string luaQuoted(std::string_view text) {
     out += '"';
     return out;
 }
+
+}  // namespace
 
 std::string parseTableString(const std::string& text) {
     auto pairs = readAsMaybe<FormParams>(text);

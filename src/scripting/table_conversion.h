@@ -28,11 +28,6 @@ void pushJsonValue(lua_State* state, const JsonValue& value);
 // param table". May leave values above the table on the stack.
 FormParams readParamsTable(lua_State* state, int index);
 
-// The text between double quotes, written so that Lua reads back the same
-// bytes: printable ASCII as in the printed literal form, every other byte as a
-// one-letter escape or a three-digit decimal escape.
-std::string luaQuoted(std::string_view text);
-
 // The script function parse_table_string: a printed list of (name, value) text
 // pairs as Lua source that returns the matching params table,
 // "return { [1] = { key = "a", value = "1" } }". A text that is not exactly such

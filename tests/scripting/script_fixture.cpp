@@ -62,10 +62,7 @@ ScriptTest::ScriptTest() {
     ref_.fetchPageDirect = [this](const RefType&, const Uri& uri, const OptionalForm& form) {
         return answer("fetchPageDirect", uri, form);
     };
-    ref_.getApiStatus = [this](const RefType&) {
-        ++statusLoads_;
-        return apiStatus_;
-    };
+    ref_.getApiStatus = [this](const RefType&) { return apiStatus_; };
 }
 
 ScriptTest::~ScriptTest() {

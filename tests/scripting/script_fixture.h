@@ -67,7 +67,6 @@ class ScriptTest : public ::testing::Test {
     // with the form that each carried.
     std::vector<OptionalForm> forms_;
     std::string apiStatus_ = "{}";
-    int statusLoads_ = 0;
     std::vector<std::string> downloads_;
     std::string latestVersionText_ = "v9.9";
 
