@@ -6,6 +6,7 @@
 
 #include "base/failure.h"
 #include "base/form.h"
+#include "base/literal.h"
 #include "base/pattern.h"
 #include "logs/byte_files.h"
 #include "logs/decompressed_file.h"
@@ -117,7 +118,10 @@ std::optional<LogFileEntry> parseLogFileName(std::string_view name) {
     if (matches.size() != 1) return std::nullopt;
     const MatchGroups& groups = matches.front();
     if (groups.at(2) != ".txt" && groups.at(2) != ".txt.bz2") return std::nullopt;
-    return LogFileEntry{groups.at(0), BigInt(groups.at(1)), groups.at(2) == ".txt.bz2"};
+    // Decimal whatever zeros lead it: "010" is ascension 10.
+    auto ascension = readAsMaybe<BigInt>(groups.at(1));
+    if (!ascension) return std::nullopt;
+    return LogFileEntry{groups.at(0), std::move(*ascension), groups.at(2) == ".txt.bz2"};
 }
 
 std::optional<std::string> logNameFromQuery(std::string_view query) {

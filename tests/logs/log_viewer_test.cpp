@@ -87,6 +87,7 @@ TEST_F(LogViewer, FileNames) {
     };
     const std::vector<Case> cases = {
         {"Zed-007-detailed.txt", "Zed", 7, false},    {"a-1-b-5-detailed.txt.bz2", "a-1-b", 5, true},
+        {"Zed-010-detailed.txt", "Zed", 10, false},   {"Zed-08-detailed.txt.bz2", "Zed", 8, true},
         {"Zed-3-detailed.txt.bz2.tmp", std::nullopt}, {"Zed-3-detailedXtxt", std::nullopt},
         {"Zed-3-detailed.txtXbz2", std::nullopt},     {"-3-detailed.txt", std::nullopt},
     };
