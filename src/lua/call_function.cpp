@@ -40,7 +40,7 @@ void runCallAtPath(lua_State* state, int arguments, int results) {
     throw Failure(message);
 }
 
-void failResultType(lua_State* state, LUATYPE expected, LUATYPE got) {
+void resultTypeError(lua_State* state, LUATYPE expected, LUATYPE got) {
     throw Failure("Incorrect result type (" + typename_(state, expected) + " expected, got " +
                   typename_(state, got) + ")");
 }

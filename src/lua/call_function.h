@@ -21,7 +21,7 @@ namespace detail {
 void pushCallAtPath(lua_State* state, const std::string& path, int arguments);
 // Runs the pushed call; a Lua error becomes a Failure carrying Lua's message.
 void runCallAtPath(lua_State* state, int arguments, int results);
-[[noreturn]] void failResultType(lua_State* state, LUATYPE expected, LUATYPE got);
+[[noreturn]] void resultTypeError(lua_State* state, LUATYPE expected, LUATYPE got);
 }  // namespace detail
 
 // The function's first result read as R. Fails (Failure) with Lua's message, or
@@ -36,7 +36,7 @@ R callfunction(lua_State* state, const std::string& name, const Args&... argumen
     std::optional<R> result = StackValue<R>::peek(state, -1);
     LUATYPE got = ltype(state, -1);
     pop(state, 1);
-    if (!result) detail::failResultType(state, StackValue<R>::valuetype(), got);
+    if (!result) detail::resultTypeError(state, StackValue<R>::valuetype(), got);
     return std::move(*result);
 }
 
