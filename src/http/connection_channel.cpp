@@ -173,7 +173,7 @@ struct ConnectionChannel::State {
         stream.startAnswerClock();
         stream.write(printRequestHead(request), request.body);
         // A page cut short by the server is a failure, never shown as if it were whole.
-        return readResponse(stream, request, BodyRule::whole);
+        return readResponse(stream, request);
     }
 
     ExchangeResult serve(const ExchangeTarget& target) {

@@ -110,7 +110,7 @@ std::string lettersAndDigitsLowered(std::string_view text) {
     return out;
 }
 
-std::optional<ReadFailure> readBody(TcpStream& stream, Response& answer, BodyRule rule) {
+std::optional<ReadFailure> readBody(TcpStream& stream, Response& answer) {
     if (auto coding = findHeader(answer.headers, "Transfer-Encoding")) {
         if (lettersAndDigitsLowered(*coding) != "chunked")
             return parseFailure("switchResponse Unknown Transfer-Encoding");
@@ -121,7 +121,7 @@ std::optional<ReadFailure> readBody(TcpStream& stream, Response& answer, BodyRul
         if (!count || *count < 0) return parseFailure("unrecognized content-length value " + *length);
         auto expected = static_cast<std::uint64_t>(*count);
         std::size_t got = stream.read(expected, answer.body);
-        if (got < expected && rule == BodyRule::whole)
+        if (got < expected)
             return ReadFailure{ReadFailure::Kind::misc, "the body ended after " + std::to_string(got) +
                                                             " of its " + std::to_string(expected) + " bytes"};
         return std::nullopt;
@@ -137,7 +137,7 @@ bool hasNoBody(int code, const Request& sent) {
 
 }  // namespace
 
-ReadResult<Response> readResponse(TcpStream& stream, const Request& sent, BodyRule rule) {
+ReadResult<Response> readResponse(TcpStream& stream, const Request& sent) {
     bool repeatAllowed = true;
     for (;;) {
         ReadResult<Response> head = readHead(stream);
@@ -157,7 +157,7 @@ ReadResult<Response> readResponse(TcpStream& stream, const Request& sent, BodyRu
             stream.write(printRequestHead(sent), sent.body);
             continue;
         }
-        if (auto failure = readBody(stream, *answer, rule)) return *failure;
+        if (auto failure = readBody(stream, *answer)) return *failure;
         return head;
     }
 }

@@ -24,16 +24,11 @@ void requireHttpScheme(const Uri& uri);
 ExchangeTarget buildServerRequest(const std::string& userAgent, const std::optional<std::string>& cookie,
                                   const Uri& uri, const std::optional<FormParams>& params);
 
-// How the answer's body relates to its Content-Length.
-enum class BodyRule {
-    asArrived,  // the body is what arrived before the connection ended
-    whole,      // a body shorter than its Content-Length is a read failure
-};
-
 // Reads the answer to the request that was just written on the stream (it is
-// written again after a 417). A malformed answer is a read failure; the
-// connection ending inside a head or a chunk, or a socket failure, is raised.
-ReadResult<Response> readResponse(TcpStream& stream, const Request& sent, BodyRule rule);
+// written again after a 417). A malformed answer, or a body shorter than its
+// Content-Length, is a read failure; the connection ending inside a head or a
+// chunk, or a socket failure, is raised.
+ReadResult<Response> readResponse(TcpStream& stream, const Request& sent);
 
 // The request over a fresh connection to the address's host (port 80 when it
 // names none), closed afterwards; a body cut short is a failure. An answer that

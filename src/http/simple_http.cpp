@@ -32,7 +32,7 @@ ExchangeResult simpleHTTP(const ExchangeTarget& target, StreamLimits limits) {
     TcpStream stream = openTCPConnection(target.uri, limits);
     stream.startAnswerClock();
     stream.write(printRequestHead(target.request), target.request.body);
-    ReadResult<Response> answer = readResponse(stream, target.request, BodyRule::whole);
+    ReadResult<Response> answer = readResponse(stream, target.request);
     stream.close();
     if (auto* failure = std::get_if<ReadFailure>(&answer)) {
         std::string result = printedLeft(*failure);

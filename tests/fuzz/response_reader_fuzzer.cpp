@@ -1,8 +1,8 @@
 // The server-side response reader over any bytes a server may answer with: it
 // never crashes and never waits for bytes that cannot come; it gives an answer
 // or a read failure, or raises a Failure when the input ends inside a head or a
-// chunk. The first byte chooses the method that was sent (a HEAD has no body)
-// and whether a short body is a failure; the rest is the answer.
+// chunk. The first byte chooses the method that was sent (a HEAD has no body);
+// the rest is the answer.
 #include <string>
 #include <variant>
 
@@ -45,10 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static fuzz::LoopbackFeed feed;
     if (size == 0 || size > fuzz::LoopbackFeed::maxBytes) return 0;
     Request sent = sentRequest(data[0] & 1);
-    BodyRule rule = data[0] & 2 ? BodyRule::whole : BodyRule::asArrived;
     feed.run(fuzz::inputText(data + 1, size - 1), [&](TcpStream& stream) {
         try {
-            checkResult(readResponse(stream, sent, rule), size);
+            checkResult(readResponse(stream, sent), size);
         } catch (const Failure&) {
             // The answer ended inside a head or a chunk, or a 417 came back twice.
         }

@@ -18,7 +18,6 @@ struct ReaderCase {
     std::string bytes;  // what the server sends
     std::string expected;
     Ending ending = Ending::close;
-    BodyRule rule = BodyRule::asArrived;
     std::string method = "GET";
 };
 
@@ -29,7 +28,7 @@ std::string readWith(const ReaderCase& c) {
     if (c.ending == Ending::close) server.close();
     Request sent{c.method, *Uri::parseReference("/x"), {}, {}};
     try {
-        ReadResult<Response> result = readResponse(proxy, sent, c.rule);
+        ReadResult<Response> result = readResponse(proxy, sent);
         if (auto* failure = std::get_if<ReadFailure>(&result)) return printReadFailure(*failure);
         const Response& r = std::get<Response>(result);
         std::string out = std::to_string(r.status) + " " + printed(r.reason) + " " + printed(r.headers) +
@@ -82,14 +81,12 @@ TEST(ResponseReader, ReadsTheBodyAsTheStatusAndHeadersSay) {
         {"204 has no body", "HTTP/1.1 204 No Content\r\nContent-Length: 10\r\n\r\n",
          R"(204 "No Content" [("Content-Length","10")] "")", Ending::keepOpen},
         {"HEAD has no body", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n",
-         R"(200 "OK" [("Content-Length","10")] "")", Ending::keepOpen, BodyRule::asArrived, "HEAD"},
+         R"(200 "OK" [("Content-Length","10")] "")", Ending::keepOpen, "HEAD"},
         {"provisional answers are skipped",
          "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok",
          R"(200 "OK" [("Content-Length","2")] "ok")"},
-        {"short body as it arrived", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc",
-         R"(200 "OK" [("Content-Length","10")] "abc")"},
-        {"short body when the whole is needed", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc",
-         R"(ErrorMisc "the body ended after 3 of its 10 bytes")", Ending::close, BodyRule::whole},
+        {"short body", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc",
+         R"(ErrorMisc "the body ended after 3 of its 10 bytes")"},
         {"length followed by a blank", "HTTP/1.1 200 OK\r\nContent-Length: 5 \r\n\r\nhello",
          R"(ErrorParse "unrecognized content-length value 5 ")"},
         {"length with letters", "HTTP/1.1 200 OK\r\nContent-Length: 5abc\r\n\r\nhello",
@@ -134,7 +131,7 @@ TEST(ResponseReader, RepeatsTheRequestOnceAfterA417) {
     auto [proxy, server] = connectedPair();
     server.write("HTTP/1.1 417 Expectation Failed\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
     Request sent{"POST", *Uri::parseReference("/x"), {{"Content-Length", "3"}}, "abc"};
-    ReadResult<Response> result = readResponse(proxy, sent, BodyRule::asArrived);
+    ReadResult<Response> result = readResponse(proxy, sent);
     ASSERT_TRUE(std::holds_alternative<Response>(result));
     EXPECT_EQ(std::get<Response>(result).body, "ok");
     proxy.close();
