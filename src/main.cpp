@@ -22,7 +22,7 @@ constexpr int interruptedStatus = 130;
 
 void announceStart() {
     std::error_code ignored;
-    if (std::filesystem::exists("scripts/process-page.lua", ignored)) {
+    if (std::filesystem::is_regular_file("scripts/process-page.lua", ignored)) {
         qg::consoleLine("Starting...");
         return;
     }

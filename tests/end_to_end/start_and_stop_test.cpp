@@ -43,12 +43,20 @@ TEST_F(StartAndStop, APortInUseEndsTheProgramWithAFailure) {
     EXPECT_NE(console().find("Done! (main finished)"), std::string::npos) << console();
 }
 
+// A folder of that name is no page script either.
 TEST_F(StartAndStop, WarnsWithoutThePageScriptAndStartsAllTheSame) {
     std::filesystem::remove(path("scripts/process-page.lua"));
-    startProxy();
-    EXPECT_TRUE(program->waitForConsole(
-        "WARNING: Trying to start without required files in the \"scripts\" directory.\n"
-        "         Did you unzip the files correctly?\n"));
+    for (bool folderInItsPlace : {false, true}) {
+        SCOPED_TRACE(folderInItsPlace ? "a folder in its place" : "no file");
+        if (folderInItsPlace) std::filesystem::create_directory(path("scripts/process-page.lua"));
+        startProxy();
+        EXPECT_TRUE(program->waitForConsole(
+            "WARNING: Trying to start without required files in the \"scripts\" directory.\n"
+            "         Did you unzip the files correctly?\n"));
+        EXPECT_EQ(console().find("Starting..."), std::string::npos) << console();
+        program->sendSignal(SIGINT);
+        EXPECT_EQ(program->waitForExit(), 130);
+    }
 }
 
 TEST_F(StartAndStop, AnInterruptionEndsTheProgramAfterItsMainErrorLine) {
