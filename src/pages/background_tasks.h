@@ -1,15 +1,16 @@
 #pragma once
 // The short tasks that requests start beside themselves: a data-file update, an
-// API status preload, a log compression. Each runs on a thread of its own, and
-// the request never waits for it. The owner ends them: finish() asks them to
-// stop, waits for them up to a deadline and joins them; a task still busy then
-// is left to end with the process, so a task owns (by value or shared
-// pointer) everything it uses.
+// API status preload, a log compression. Each runs at once on a thread of the
+// tasks' own pool, and the request never waits for it. The owner ends them:
+// finish() asks them to stop, waits for them up to a deadline and joins their
+// threads; a task still busy then is left to end with the process, so a task
+// owns (by value or shared pointer) everything it uses.
 #include <chrono>
 #include <functional>
-#include <memory>
 #include <stop_token>
 #include <string>
+
+#include "base/thread_pool.h"
 
 namespace qg {
 
@@ -23,7 +24,8 @@ class BackgroundTasks {
     BackgroundTasks(const BackgroundTasks&) = delete;
     BackgroundTasks& operator=(const BackgroundTasks&) = delete;
 
-    // Starts the task at once. A failure that leaves it ends that task only and
+    // Starts the task at once (or throws, as the pool does, when no thread can
+    // be had for it). A failure that leaves it ends that task only and
     // is printed on the console as the label followed by its text. Once
     // finish() has begun, a task is not started.
     void start(std::string failureLabel, BackgroundTask task);
@@ -36,8 +38,7 @@ class BackgroundTasks {
     std::size_t running() const;
 
   private:
-    struct Shared;
-    std::shared_ptr<Shared> shared_;
+    ThreadPool pool_;
 };
 
 }  // namespace qg

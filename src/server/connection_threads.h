@@ -1,8 +1,10 @@
 #pragma once
-// The threads of the browser connections, one per accepted connection. The
-// owner ends them: finish() waits for them up to a deadline, interrupts the
-// connections still open then, and joins the threads; a thread still busy
-// after that is left to end with the process, so what it uses must be kept.
+// The threads of the browser connections: each accepted connection is served
+// on a thread of their own pool, which keeps a thread idle for a while for the
+// next one. The owner ends them: finish() waits for them up to a deadline,
+// interrupts the connections still open then, and joins the threads; a thread
+// still busy after that is left to end with the process, so what it uses must
+// be kept.
 #include <chrono>
 #include <functional>
 #include <memory>
