@@ -7,7 +7,8 @@ when a figure misses its "must".
     bench/run_bench.py --quillgate build/release/quillgate --tool build/bench-tool/quillgate_bench
 
 --figures repeatable measures only the figures that do not depend on how busy
-the machine is (memory, threads and descriptors), for CI."""
+the machine is (memory, threads and descriptors), for CI; --figures speed only
+the page times, for quick A/B runs of a change (e.g. with --rounds 300)."""
 
 import argparse
 import contextlib
@@ -55,6 +56,12 @@ def run_tool(tool, *arguments, env=None, cwd=None):
     return done.stdout
 
 
+def cpu_seconds(pid):
+    """The CPU time that the process has used so far, its threads' together."""
+    fields = open("/proc/%d/stat" % pid).read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
 def numbers_of(output, label):
     for line in output.splitlines():
         words = line.split()
@@ -86,6 +93,7 @@ class Bench:
         self.stubs = os.path.join(self.scratch, "stubs")
         self.game_port = servers.free_port()
         self.lua_port = servers.free_port()
+        self.proxy_pids = {}
 
     def prepare_scratch(self):
         shutil.rmtree(self.scratch, ignore_errors=True)
@@ -117,6 +125,7 @@ class Bench:
                  env["QUILLGATE_SERVER"], "--automation", automation, "--entries", str(entries), env=env)
         proxy = servers.start_proxy(name, self.args.quillgate, folder, env)
         stack.callback(proxy.stop)
+        self.proxy_pids[name] = proxy.pid
         return proxy, cookie + "@http://127.0.0.1:%s/" % env["QUILLGATE_PORT"], folder
 
     def page(self, name):
@@ -136,10 +145,13 @@ class Bench:
             ("Quillgate, example scripts, automation on",
              *self.start_proxy(stack, "exampleson", examples, "yes")[1:]),
         ]
+        cpu_before = {name: cpu_seconds(pid) for name, pid in self.proxy_pids.items()}
         output = run_tool(self.args.tool, "time", "--expect", self.page(game_pages.MAIN_PAGE),
                           "--rounds", str(self.args.rounds), "--warmup", "20", "--pause-ms", "5",
                           *[way + game_pages.MAIN_PAGE for _, way, _ in ways])
         times = {name: numbers_of(output, "way %d" % i) for i, (name, _, _) in enumerate(ways)}
+        pages = self.args.rounds + 20
+        cpu = {name: (cpu_seconds(pid) - cpu_before[name]) * 1000 / pages for name, pid in self.proxy_pids.items()}
         passes = numbers_of(run_tool(self.args.tool, "passes", "--scripts", os.path.join(HERE, "scripts"),
                                      "--page", self.page(game_pages.MAIN_PAGE), "--rounds", "200"), "passes")
         self.logged_pages = [(name, folder) for name, _, folder in ways if folder]
@@ -153,6 +165,9 @@ class Bench:
         print("  %-46s %8.3f %8.3f %8.3f" % ("the two Lua passes alone (in-process, Lua 5.1)",
                                              statistics.median(passes), percentile(passes, 0.9),
                                              percentile(passes, 0.99)))
+        print("\nThe proxies' CPU time per page, all their threads (ms; the machine's load does not add to it):")
+        for name, ms in cpu.items():
+            print("  %-46s %8.2f" % (name, ms))
         print("\nWhere the time goes in Quillgate (its timing log, median ms of the same pages):")
         for phase, ms in self.phases(ways[3][2], 20):
             print("  %-46s %8.3f" % (phase, ms))
@@ -275,13 +290,15 @@ class Bench:
         self.prepare_scratch()
         with contextlib.ExitStack() as stack:
             self.start_game(stack)
-            if self.args.figures == "all":
+            if self.args.figures in ("all", "speed"):
                 figures += self.speed(stack)
-            figures += self.soak(stack)
-        if self.args.figures == "all":
+            if self.args.figures != "speed":
+                figures += self.soak(stack)
+        if self.args.figures in ("all", "speed"):
             print("\nLogs written by the measured proxies (after their shutdown drained them):")
             self.check_logs()
-        figures += self.viewer()
+        if self.args.figures != "speed":
+            figures += self.viewer()
         return figures
 
 
@@ -297,7 +314,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--quillgate", required=True, help="the proxy program")
     parser.add_argument("--tool", required=True, help="the quillgate_bench program")
-    parser.add_argument("--figures", choices=("all", "repeatable"), default="all")
+    parser.add_argument("--figures", choices=("all", "repeatable", "speed"), default="all")
     # In the system's temporary folder by default: nginx's workers, run as nobody when the benchmark
     # runs as root, must reach the game's files, and a checkout's folders may be closed to them.
     parser.add_argument("--scratch", help="the working folder (made anew; default: a new temporary one)")
@@ -323,7 +340,7 @@ def main():
             print("The benchmark's folder is kept: " + bench.scratch)
         else:
             shutil.rmtree(bench.scratch, ignore_errors=True)
-    judged = (lambda f: True) if args.figures == "all" else (lambda f: f.repeatable)
+    judged = (lambda f: f.repeatable) if args.figures == "repeatable" else (lambda f: True)
     report(figures, judged)
     missed = [f for f in figures if judged(f) and not f.passed]
     sys.exit(1 if missed else 0)
