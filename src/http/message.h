@@ -72,10 +72,6 @@ struct ExchangeResult {
     Response answer;
 };
 
-}  // namespace qg
-
-namespace qg {
-
 // What a page fetch gives: the last answer's body, the address finally
 // retrieved, and the header pairs kept on the way.
 struct FetchResult {

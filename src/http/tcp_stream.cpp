@@ -62,6 +62,20 @@ error_code runFor(asio::io_context& io, tcp::socket& socket, milliseconds limit,
     return result;
 }
 
+// Opens an IPv4 stream socket, or a listening one, with keep-alive on; one
+// whose keep-alive cannot be set is closed again.
+template <class Socket>
+error_code newTCPSocket(Socket& socket) {
+    error_code ec;
+    socket.open(tcp::v4(), ec);
+    if (!ec) socket.set_option(asio::socket_base::keep_alive(true), ec);
+    if (ec) {
+        error_code ignored;
+        socket.close(ignored);
+    }
+    return ec;
+}
+
 }  // namespace
 
 struct TcpStream::Impl {
@@ -287,8 +301,7 @@ TcpStream connectTcp(const std::string& host, std::uint16_t port, StreamLimits l
     std::string where = endpoint.address().to_string() + ":" + std::to_string(port);
 
     tcp::socket& socket = impl->socket;
-    socket.open(tcp::v4(), ec);
-    if (!ec) socket.set_option(asio::socket_base::keep_alive(true), ec);
+    ec = newTCPSocket(socket);
     if (ec) throw Failure("cannot make a socket for " + where + ": " + ec.message());
 
     std::size_t unused = 0;
@@ -345,10 +358,8 @@ TcpListener::TcpListener(std::uint16_t port, StreamLimits acceptedLimits) : impl
     Impl& s = *impl_;
     s.acceptedLimits = acceptedLimits;
     tcp::endpoint endpoint(asio::ip::address_v4::loopback(), port);
-    error_code ec;
-    s.acceptor.open(tcp::v4(), ec);
+    error_code ec = newTCPSocket(s.acceptor);
     if (!ec) ec = prepareForListening(s.acceptor);
-    if (!ec) s.acceptor.set_option(asio::socket_base::keep_alive(true), ec);
     if (!ec) s.acceptor.bind(endpoint, ec);
     if (!ec) s.acceptor.listen(asio::socket_base::max_listen_connections, ec);
     if (ec) throw Failure("cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + ec.message());
