@@ -22,16 +22,8 @@ std::optional<std::size_t> mainBlockPosition(std::string_view page) {
     return marker;
 }
 
-std::string box(std::string_view colour, std::string_view message) {
-    std::string text = "<center><table width=95%><tr><td><pre style=\"color: ";
-    text += colour;
-    text += "\">";
-    text += message;
-    text += "</pre></td></tr></table></center>";
-    return text;
-}
-
-std::string fallbackBox(std::string_view colour, std::string_view message) {
+// The message in its colour, as it goes in front of a text without a main block.
+std::string colouredBlock(std::string_view colour, std::string_view message) {
     std::string text = "<pre style=\"color: ";
     text += colour;
     text += "\">";
@@ -40,11 +32,17 @@ std::string fallbackBox(std::string_view colour, std::string_view message) {
     return text;
 }
 
+// The coloured block as a centred box, as it goes before the main block.
+std::string box(std::string_view colour, std::string_view message) {
+    return "<center><table width=95%><tr><td>" + colouredBlock(colour, message) +
+           "</td></tr></table></center>";
+}
+
 }  // namespace
 
 std::string addMessageToPage(std::string_view colour, std::string_view message, std::string_view page) {
     std::optional<std::size_t> position = mainBlockPosition(page);
-    if (!position) return fallbackBox(colour, message) + std::string(page);
+    if (!position) return colouredBlock(colour, message) + std::string(page);
     std::string result;
     result.reserve(page.size() + message.size() + 128);
     result += page.substr(0, *position);
