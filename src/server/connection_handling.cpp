@@ -15,13 +15,10 @@
 namespace qg {
 namespace {
 
-// Closes the stream when the serving leaves by a failure.
-struct CloseOnFailure {
+// Closes the stream on every way out; one that was answered is closed already.
+struct ClosedAtEnd {
     TcpStream& stream;
-    bool answered = false;
-    ~CloseOnFailure() {
-        if (!answered) stream.close();
-    }
+    ~ClosedAtEnd() { stream.close(); }
 };
 
 // Each blank-separated word masked as an address when it has a query, else
@@ -51,19 +48,10 @@ std::string displayText(const std::exception_ptr& failure) {
     }
 }
 
-void serve(const ConnectionContext& context, TcpStream& stream, const std::function<void()>& requestRead,
-           CloseOnFailure& closer) {
+// The request as its worker takes it, with its game server chosen and its
+// game session found or set up.
+RequestItem routedRequest(const ConnectionContext& context, Request& request) {
     const RefType& log = context.serverLog;
-    ReadResult<Request> read =
-        logTimeInterval(log, "reading from browser", [&] { return receiveHTTP(stream); });
-    requestRead();
-    if (auto* failure = std::get_if<ReadFailure>(&read)) {
-        consoleLine("recverror " + printedReadFailure(*failure));
-        closeHttpStream(stream);
-        closer.answered = true;
-        return;
-    }
-    Request& request = std::get<Request>(read);
     auto cookie = findHeaderNoCase(request.headers, "Cookie");
     Uri uri = requestUriOf(request.target);
     OptionalForm params = formParametersOf(request.body);
@@ -79,27 +67,43 @@ void serve(const ConnectionContext& context, TcpStream& stream, const std::funct
         return setUpSession(context.sessionMap, cookie, server, context.queues, context.channelSettings);
     });
 
-    const bool chat = isChatRequest(uri);
-    RequestEnvironment env{ConnectionType{cookie, forwardedUserAgent(request.headers), serverUriOf(server),
-                                          chat ? session.chatChannel : session.mainChannel, characterName,
-                                          recordSession(context.sessionsDb)},
-                           session.sessionData, context.logChannel, context.pageLoads, context.tasks};
-    auto reply = std::make_shared<ReplySlot>();
-    (chat ? context.chatWorker : context.pageWorker)
-        .submit(RequestItem{uri, std::move(params), std::move(env), reply});
+    ConnectionChannelPtr channel = isChatRequest(uri) ? session.chatChannel : session.mainChannel;
+    RequestEnvironment env{
+        ConnectionType{cookie, forwardedUserAgent(request.headers), serverUriOf(server), std::move(channel),
+                       std::move(characterName), recordSession(context.sessionsDb)},
+        session.sessionData, context.logChannel, context.pageLoads, context.tasks};
+    return RequestItem{std::move(uri), std::move(params), std::move(env), std::make_shared<ReplySlot>()};
+}
 
-    std::shared_ptr<Response> answer;
-    std::exception_ptr failure;
-    logTimeInterval(log, "result:" + loggedForm(uri), [&] {
+// The worker's answer, or the failure answer when the serving failed.
+std::shared_ptr<Response> answerFromWorker(const ConnectionContext& context, RequestItem item) {
+    std::shared_ptr<ReplySlot> reply = item.reply;
+    const std::string label = "result:" + loggedForm(item.uri);
+    RequestWorker& worker = isChatRequest(item.uri) ? context.chatWorker : context.pageWorker;
+    worker.submit(std::move(item));
+    return logTimeInterval(context.serverLog, label, [&] {
         try {
-            answer = reply->wait();
+            return reply->wait();
         } catch (...) {
-            failure = std::current_exception();
+            return std::make_shared<Response>(failureAnswer(std::current_exception()));
         }
     });
+}
+
+void serve(const ConnectionContext& context, TcpStream& stream, const std::function<void()>& requestRead) {
+    const RefType& log = context.serverLog;
+    ReadResult<Request> read =
+        logTimeInterval(log, "reading from browser", [&] { return receiveHTTP(stream); });
+    requestRead();
+    if (auto* failure = std::get_if<ReadFailure>(&read)) {
+        consoleLine("recverror " + printedReadFailure(*failure));
+        closeHttpStream(stream);
+        return;
+    }
+    std::shared_ptr<Response> answer =
+        answerFromWorker(context, routedRequest(context, std::get<Request>(read)));
     logTimeInterval(log, "send to browser", [&] {
-        respondHTTP(stream, answer ? *answer : failureAnswer(failure));
-        closer.answered = true;
+        respondHTTP(stream, *answer);
         closeHttpStream(stream);
     });
 }
@@ -108,9 +112,8 @@ void serve(const ConnectionContext& context, TcpStream& stream, const std::funct
 
 void handleconnection(const ConnectionContext& context, TcpStream& stream,
                       const std::function<void()>& requestRead) {
-    CloseOnFailure closer{stream};
-    logTimeInterval(context.serverLog, "handleconnection",
-                    [&] { serve(context, stream, requestRead, closer); });
+    ClosedAtEnd closer{stream};
+    logTimeInterval(context.serverLog, "handleconnection", [&] { serve(context, stream, requestRead); });
 }
 
 Uri requestUriOf(const Uri& target) {
