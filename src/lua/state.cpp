@@ -1,10 +1,12 @@
 #include "lua/state.h"
 
 #include <lua.hpp>
+#include <memory>
 #include <string>
 #include <utility>
 
 #include "base/failure.h"
+#include "lua/block_memory.h"
 #include "lua/error_value.h"
 #include "lua/live_host_functions.h"
 
@@ -41,7 +43,10 @@ void LuaState::closeState() noexcept {
     if (!state_) return;
     // Afterwards, the host functions whose finalizer a script took away.
     rekeyHostFunctions(key_, this);
+    void* memory = nullptr;
+    lua_Alloc allocate = lua_getallocf(state_, &memory);
     lua_close(state_);
+    if (allocate == BlockMemory::reallocate) delete static_cast<BlockMemory*>(memory);
     releaseHostFunctionsOf(this);
     state_ = nullptr;
 }
@@ -49,6 +54,15 @@ void LuaState::closeState() noexcept {
 LuaState newstate() {
     lua_State* state = luaL_newstate();
     if (!state) throw Failure("not enough memory for a Lua state");
+    lua_atpanic(state, raiseOnHost);
+    return LuaState(state);
+}
+
+LuaState newstateWithOwnMemory() {
+    auto memory = std::make_unique<BlockMemory>();
+    lua_State* state = lua_newstate(BlockMemory::reallocate, memory.get());
+    if (!state) throw Failure("not enough memory for a Lua state");
+    memory.release();  // the state's own now, until it closes
     lua_atpanic(state, raiseOnHost);
     return LuaState(state);
 }

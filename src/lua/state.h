@@ -35,6 +35,11 @@ class LuaState {
 // the process. Fails (Failure) when the library has no memory for a state.
 LuaState newstate();
 
+// A state as newstate() gives, whose memory is a BlockMemory of its own, given
+// back when the owner closes it: a state that lives for one script run starts,
+// allocates and closes quicker so.
+LuaState newstateWithOwnMemory();
+
 // Closes the state now; the owner holds nothing afterwards.
 void close(LuaState& state);
 

@@ -100,7 +100,7 @@ ScriptResult<ScriptValues> run_lua_code(std::string_view kind, const std::string
     std::string script = readScript(scriptPath);
     // The context outlives the state: finalizers that run while it closes may call host functions.
     HostContext context{ref, settings};
-    lua::LuaState owner = lua::newstate();
+    lua::LuaState owner = lua::newstateWithOwnMemory();
     lua_State* state = owner.get();
     lua::openlibs(state);
 
