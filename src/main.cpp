@@ -59,7 +59,7 @@ void announceStart() {
 
 int main() {
     try {
-        qg::platform::withSocketLayer([] { serve(); });
+        qg::platform::platformSocketInit([] { serve(); });
     } catch (const std::exception& e) {
         qg::consoleLine("mainError: " + qg::failureText(e));
     }

@@ -18,7 +18,7 @@ namespace qg::platform {
 // Starts the socket layer, runs the action, and stops the layer again, also
 // when the action fails. Fails with "Failed to initialise WinSock" where the
 // layer cannot start, without running the action.
-void withSocketLayer(const std::function<void()>& action);
+void platformSocketInit(const std::function<void()>& action);
 
 // Readies a listening socket (the system's handle of it) before its bind, so
 // that a restart straight after a stop binds the port again while no other
@@ -29,8 +29,9 @@ void prepareListeningSocket(std::uintptr_t socket);
 // The platform's name in the user agent: "windows" in both builds.
 std::string_view platformName();
 
-// Opens the player's default browser on http://localhost:PORT/, without waiting.
-void openBrowser(std::uint16_t port);
+// Opens the player's default browser on http://localhost:PORT/, without waiting:
+// through the command interpreter's "start" on Windows, xdg-open elsewhere.
+void openBrowserOnWindows(std::uint16_t port);
 
 // The value of the first environment entry of exactly that name.
 std::optional<std::string> environmentVariable(std::string_view name);

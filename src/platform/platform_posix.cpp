@@ -153,7 +153,7 @@ class InterruptWatcher {
 
 }  // namespace
 
-void withSocketLayer(const std::function<void()>& action) { action(); }
+void platformSocketInit(const std::function<void()>& action) { action(); }
 
 void prepareListeningSocket(std::uintptr_t socket) {
     const int on = 1;
@@ -163,7 +163,7 @@ void prepareListeningSocket(std::uintptr_t socket) {
 
 std::string_view platformName() { return "windows"; }
 
-void openBrowser(std::uint16_t port) {
+void openBrowserOnWindows(std::uint16_t port) {
     const auto program = findProgram("xdg-open");
     if (!program) return;
     std::string url = "http://localhost:" + std::to_string(port) + "/";

@@ -250,7 +250,7 @@ SYSTEMTIME systemTimeOf(std::time_t moment) {
 
 }  // namespace
 
-void withSocketLayer(const std::function<void()>& action) {
+void platformSocketInit(const std::function<void()>& action) {
     WSADATA data{};
     if (::WSAStartup(MAKEWORD(2, 2), &data) != 0) throw std::runtime_error("Failed to initialise WinSock");
     struct Cleanup {
@@ -268,7 +268,7 @@ void prepareListeningSocket(std::uintptr_t socket) {
 
 std::string_view platformName() { return "windows"; }
 
-void openBrowser(std::uint16_t port) {
+void openBrowserOnWindows(std::uint16_t port) {
     const std::wstring interpreter = commandInterpreter();
     const std::wstring command = L"start http://localhost:" + std::to_wstring(port) + L"/";
     startSharingConsole(interpreter, L"\"" + interpreter + L"\" /c " + command);

@@ -202,7 +202,7 @@ void runproxyserver(RequestHandler pageHandler, RequestHandler chatHandler, Serv
     stop->attach(&listener);
 
     auto update = options.startupUpdate ? options.startupUpdate : [] { updateDataFiles(); };
-    auto openBrowser = options.openBrowser ? options.openBrowser : platform::openBrowser;
+    auto openBrowser = options.openBrowser ? options.openBrowser : platform::openBrowserOnWindows;
     core->tasks->start("start-up error: ", [core = core.get(), update, openBrowser, port](std::stop_token) {
         update();
         core->dataLoaded = true;

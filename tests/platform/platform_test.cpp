@@ -141,7 +141,7 @@ std::string fakeXdgOpen(const std::string& fifo) {
            fifo + "'\n";
 }
 
-TEST(OpenBrowser, RunsXdgOpenOnTheLocalAddressWithoutOurDescriptors) {
+TEST(OpenBrowserOnWindows, RunsXdgOpenOnTheLocalAddressWithoutOurDescriptors) {
     ScratchFolder scratch;
     const std::string fifo = scratch / "report";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -152,19 +152,19 @@ TEST(OpenBrowser, RunsXdgOpenOnTheLocalAddressWithoutOurDescriptors) {
     ScopedEnvironment path("PATH", scratch.path() + ":/usr/bin:/bin");
     ScopedEnvironment leakedFd("LEAKED_FD", std::to_string(leaked));
 
-    openBrowser(8080);
+    openBrowserOnWindows(8080);
 
     const std::string report = test::readFileBytes(fifo);  // waits for the writer
     ::close(leaked);
     EXPECT_EQ(report, "http://localhost:8080/ closed");
 }
 
-TEST(OpenBrowser, DoesNothingWithoutXdgOpen) {
+TEST(OpenBrowserOnWindows, DoesNothingWithoutXdgOpen) {
     ScratchFolder scratch;
     ScopedEnvironment path("PATH", scratch.path());
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    openBrowser(18481);
+    openBrowserOnWindows(18481);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }

@@ -31,7 +31,7 @@ using test::ScratchFolder;
 constexpr const char* reportPipeVariable = "QG_TEST_INTERPRETER_REPORT";
 constexpr const char* leakedHandleVariable = "QG_TEST_LEAKED_HANDLE";
 
-// When openBrowser starts this test program in place of the command
+// When openBrowserOnWindows starts this test program in place of the command
 // interpreter, the program reports its command line, whether it inherited the
 // handle named in QG_TEST_LEAKED_HANDLE and whether it has a standard output,
 // into the named pipe, and ends before any test runs.
@@ -219,10 +219,10 @@ TEST(WithSocketLayer, StartsTheLayerOnlyWhileTheActionRuns) {
     };
     ASSERT_FALSE(socketWorks());
     bool worked = false;
-    withSocketLayer([&] { worked = socketWorks(); });
+    platformSocketInit([&] { worked = socketWorks(); });
     EXPECT_TRUE(worked);
     EXPECT_FALSE(socketWorks());
-    EXPECT_THROW(withSocketLayer([] { throw std::runtime_error("stop"); }), std::runtime_error);
+    EXPECT_THROW(platformSocketInit([] { throw std::runtime_error("stop"); }), std::runtime_error);
     EXPECT_FALSE(socketWorks());
 }
 
@@ -249,7 +249,7 @@ class ReportPipe {
     HANDLE pipe_;
 };
 
-TEST(OpenBrowser, StartsTheLocalAddressThroughTheInterpreterSharingOnlyTheStandardStreams) {
+TEST(OpenBrowserOnWindows, StartsTheLocalAddressThroughTheInterpreterSharingOnlyTheStandardStreams) {
     wchar_t self[MAX_PATH];
     ::GetModuleFileNameW(nullptr, self, MAX_PATH);
     ReportPipe report;
@@ -260,20 +260,20 @@ TEST(OpenBrowser, StartsTheLocalAddressThroughTheInterpreterSharingOnlyTheStanda
     ScopedEnvironment leakedHandle(leakedHandleVariable,
                                    std::to_string(reinterpret_cast<std::uintptr_t>(leaked)));
 
-    openBrowser(8080);
+    openBrowserOnWindows(8080);
 
     EXPECT_EQ(report.read(), "/c start http://localhost:8080/ closed output");
     ::CloseHandle(leaked);
 }
 
-TEST(OpenBrowser, FailsWhenTheInterpreterCannotStart) {
+TEST(OpenBrowserOnWindows, FailsWhenTheInterpreterCannotStart) {
     ScratchFolder scratch;
     ScopedEnvironment interpreter("ComSpec", scratch / "missing.exe");
-    EXPECT_THROW(openBrowser(18481), std::system_error);
+    EXPECT_THROW(openBrowserOnWindows(18481), std::system_error);
 }
 
 TEST(PrepareListeningSocket, KeepsOtherProgramsOffThePortAndLetsARestartBindIt) {
-    withSocketLayer([] {
+    platformSocketInit([] {
         const auto listener = [](std::uint16_t port) {
             const SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
             prepareListeningSocket(s);
