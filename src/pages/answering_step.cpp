@@ -33,10 +33,8 @@ Response handlereq(const RefType& ref, const Uri& requestUri, const Uri& pageUri
     });
     if (stateReadable) saveState(ref);
     if (auto* failure = std::get_if<ScriptFailure>(&printed))
-        return htmlResponse(
-            addErrorMessageToPage("printer.lua error: " + failure->message + "\n" + failure->traceback,
-                                  pageText),
-            std::move(extraHeaders));
+        return htmlResponse(addErrorMessageToPage("printer.lua error: " + failure->shown(), pageText),
+                            std::move(extraHeaders));
     return htmlResponse(std::move(std::get<std::string>(printed)), std::move(extraHeaders));
 }
 

@@ -12,7 +12,7 @@ namespace qg {
 namespace {
 
 std::string scriptFailureText(std::string_view script, const ScriptFailure& failure) {
-    return std::string(script) + " error: " + failure.message + "\n" + failure.traceback;
+    return std::string(script) + " error: " + failure.shown();
 }
 
 }  // namespace

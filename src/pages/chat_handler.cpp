@@ -37,7 +37,7 @@ Response chatHandler(const Uri& requestUri, const OptionalForm& params, const Re
     auto result =
         runChatScript(ref, requestUri, page.uri, page.text, scriptParameters(requestUri, page.uri, params));
     if (auto* failure = std::get_if<ScriptFailure>(&result)) {
-        consoleLine(maskSecretsInText("chat error: " + failure->message + "\n" + failure->traceback));
+        consoleLine(maskSecretsInText("chat error: " + failure->shown()));
         return okResponse(std::move(page.text), {});
     }
     return okResponse(std::move(std::get<std::string>(result)), {});

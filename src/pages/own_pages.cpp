@@ -9,6 +9,7 @@
 #include "logs/log_viewer.h"
 #include "logs/text_log.h"
 #include "pages/answering_step.h"
+#include "pages/forwarded_page.h"
 #include "pages/message_box.h"
 #include "pages/page_step.h"
 #include "pages/script_parameters.h"
@@ -77,8 +78,7 @@ Response automationScriptPage(const OwnPageRequest& request) {
     if (getStateValue(ref.stateRef, "character", "run automation scripts") == "no")
         return htmlResponse(
             "Automation is currently disabled (scripts are not allowed to download pages). Go to the "
-            "quillgate "
-            "settings to change it.",
+            "quillgate settings to change it.",
             {});
     const std::string tail = loggedForm(request.uri) + " [" + loggedForm(request.allparams) + "]";
     log_debug_msg(ref, "run-intercept: " + tail);
@@ -86,7 +86,7 @@ Response automationScriptPage(const OwnPageRequest& request) {
     log_debug_msg(ref, "ran-intercept: " + tail);
     PageTriple page;
     if (auto* failure = std::get_if<ScriptFailure>(&result)) {
-        std::string message = "intercept.lua error: " + failure->message + "\n" + failure->traceback;
+        std::string message = "intercept.lua error: " + failure->shown();
         consoleLine(maskSecretsInText(message));
         page = {
             addErrorMessageToPage(message, "{ Quillgate automation script. }"), uriFromString("/error"), {}};
@@ -94,8 +94,7 @@ Response automationScriptPage(const OwnPageRequest& request) {
         auto& intercepted = std::get<InterceptedPage>(result);
         page = {std::move(intercepted.text), uriFromString(intercepted.uriText), {}};
     }
-    log_debug_msg(ref, "handling: " + loggedForm(page.uri) + "  <- " + tail);
-    return handlereq(ref, request.uri, page.uri, {}, request.params, page.text);
+    return handlingStep(ref, request.uri, request.params, request.allparams, std::move(page));
 }
 
 }  // namespace qg

@@ -22,6 +22,16 @@ std::string requestText(const Uri& uri, const OptionalForm& params) {
 
 StateHolder stateNow(const RefType& ref) { return ref.stateRef ? *ref.stateRef : StateHolder{}; }
 
+// The process script's text, or the page as fetched with the script's failure
+// in a red box; the failure is printed on the console too.
+PageOutcome outcomeOf(ScriptResult<std::string> result, const FetchResult& fetched) {
+    auto* failure = std::get_if<ScriptFailure>(&result);
+    if (!failure) return {std::move(std::get<std::string>(result)), fetched.uri, false};
+    consoleLine(maskSecretsInText("Error processing page: " + failure->shown()));
+    return {addErrorMessageToPage("process-page.lua error: " + failure->shown(), fetched.text), fetched.uri,
+            true};
+}
+
 }  // namespace
 
 PageOutcome processPage(const RefType& ref, const Uri& uri, const OptionalForm& params,
@@ -41,17 +51,7 @@ PageOutcome processPage(const RefType& ref, const Uri& uri, const OptionalForm& 
     });
     StateHolder stateAfter = stateNow(ref);
 
-    PageOutcome outcome;
-    outcome.uri = fetched.uri;
-    if (auto* failure = std::get_if<ScriptFailure>(&result)) {
-        consoleLine(
-            maskSecretsInText("Error processing page: " + failure->message + "\n" + failure->traceback));
-        outcome.text = addErrorMessageToPage(
-            "process-page.lua error: " + failure->message + "\n" + failure->traceback, fetched.text);
-        outcome.failed = true;
-    } else {
-        outcome.text = std::move(std::get<std::string>(result));
-    }
+    PageOutcome outcome = outcomeOf(std::move(result), fetched);
     pageLoads.hand([ref, statusBefore = std::move(statusBefore), statusAfter = std::move(statusAfter), time,
                     stateBefore = std::move(stateBefore), uri, params, received = fetched.uri,
                     page = std::move(fetched.text), stateAfter = std::move(stateAfter)]() mutable {

@@ -19,6 +19,9 @@ namespace qg {
 struct ScriptFailure {
     std::string message;
     std::string traceback;
+
+    // The failure as the console and the red boxes show it: the message, a line break, the traceback.
+    std::string shown() const { return message + "\n" + traceback; }
 };
 
 template <class T>
