@@ -37,8 +37,7 @@ const OwnPage* findOwnPage(std::string_view path) {
 Response refusedOwnPage(const Uri& requestUri, const OptionalForm& params, const RefType& ref) {
     consoleLine(
         "Error: Can't read state! Don't log in for the first time in a day while in a fight or choice "
-        "noncombat, "
-        "and don't log in while in valhalla!");
+        "noncombat, and don't log in while in valhalla!");
     return statelessPageStep(ref, requestUri, params);
 }
 

@@ -14,11 +14,9 @@
 namespace qg {
 namespace {
 
-Response proxyHandler(const Uri& requestUri, const OptionalForm& params, const RequestEnvironment& env,
-                      const DataUpdateFn& updateData) {
-    RefType ref = requestRecord(env, params);
-    log_debug_msg(ref, "proxy handler: " + loggedForm(requestUri) + " [" + loggedForm(params) + "]");
-    env.tasks->start("data file update error: ", [updateData](std::stop_token) { updateData(); });
+// The game's API status, then the character's state into the record's holder;
+// a failure of either is printed, and the request goes on without state.
+void loadState(const RefType& ref, const Uri& requestUri) {
     try {
         ref.getApiStatus(ref);
         *ref.stateRef = logTimeInterval(ref, "loadstate: " + loggedForm(requestUri),
@@ -26,6 +24,14 @@ Response proxyHandler(const Uri& requestUri, const OptionalForm& params, const R
     } catch (const std::exception& e) {
         consoleLine("loadstate exception: " + failureText(e));
     }
+}
+
+Response proxyHandler(const Uri& requestUri, const OptionalForm& params, const RequestEnvironment& env,
+                      const DataUpdateFn& updateData) {
+    RefType ref = requestRecord(env, params);
+    log_debug_msg(ref, "proxy handler: " + loggedForm(requestUri) + " [" + loggedForm(params) + "]");
+    env.tasks->start("data file update error: ", [updateData](std::stop_token) { updateData(); });
+    loadState(ref, requestUri);
     const bool stateReadable = canReadState(ref);
     FormParams allparams = combinedParameters(requestUri, params);
     log_debug_msg(ref, std::string("proxy handler: state{") + (stateReadable ? "True" : "False") +
