@@ -100,22 +100,27 @@ bool isInputOutputFailure(const std::exception& e) {
            dynamic_cast<const std::system_error*>(&e);
 }
 
+void answerLoading(TcpStream& stream, const std::function<void()>& requestRead) {
+    receiveHTTP(stream);
+    requestRead();
+    respondHTTP(stream, loadingAnswer());
+    closeHttpStream(stream);
+}
+
+// A failure of input or output ends only its connection; any other is printed
+// here too and passed on.
 void serveConnection(ServerCore& core, TcpStream& stream, const std::function<void()>& requestRead) {
     if (!core.dataLoaded) {
-        receiveHTTP(stream);
-        requestRead();
-        respondHTTP(stream, loadingAnswer());
-        closeHttpStream(stream);
+        answerLoading(stream, requestRead);
         return;
     }
     try {
-        try {
-            handleconnection(core.context, stream, requestRead);
-        } catch (const std::exception& e) {
-            if (!isInputOutputFailure(e)) throw;
-            consoleLine("proxyError IO: " + failureText(e));
-        }
+        handleconnection(core.context, stream, requestRead);
     } catch (const std::exception& e) {
+        if (isInputOutputFailure(e)) {
+            consoleLine("proxyError IO: " + failureText(e));
+            return;
+        }
         consoleLine("proxyError Some: " + failureText(e));
         throw;
     }
