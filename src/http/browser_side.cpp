@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 
+#include "base/ascii_case.h"
 #include "http/header_lines.h"
 
 namespace qg {
@@ -51,9 +52,7 @@ std::string trimmedLower(std::string_view text) {
     auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
     while (!text.empty() && blank(text.front())) text.remove_prefix(1);
     while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
+    return asciiLowered(text);
 }
 
 // The decimal number at the start of the value, after white space; what

@@ -1,8 +1,8 @@
 #include "http/page_fetch.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "base/ascii_case.h"
 #include "base/console.h"
 #include "base/literal.h"
 #include "base/secrets.h"
@@ -10,12 +10,6 @@
 
 namespace qg {
 namespace {
-
-std::string lowered(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 bool isIpAddress(std::string_view host) {
     return host.starts_with('[') ||
@@ -25,8 +19,8 @@ bool isIpAddress(std::string_view host) {
 }  // namespace
 
 bool cookieMayGoTo(const Uri& server, const Uri& target) {
-    std::string own = lowered(server.host());
-    std::string other = lowered(target.host());
+    std::string own = asciiLowered(server.host());
+    std::string other = asciiLowered(target.host());
     if (own == other) return true;
     if (isIpAddress(own) || isIpAddress(other)) return false;
     if (std::count(own.begin(), own.end(), '.') < 2) return false;

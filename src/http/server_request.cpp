@@ -1,6 +1,4 @@
-#include <algorithm>
-#include <cctype>
-
+#include "base/ascii_case.h"
 #include "base/literal.h"
 #include "base/secrets.h"
 #include "http/server_exchange.h"
@@ -8,9 +6,7 @@
 namespace qg {
 
 void requireHttpScheme(const Uri& uri) {
-    std::string scheme = uri.scheme.value_or("");
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::string scheme = asciiLowered(uri.scheme.value_or(""));
     if (scheme == "http") return;
     std::string address = maskUriText(printed(uri), PwdMasking::mask);
     if (scheme.empty()) throw Failure("cannot fetch " + address + ": it is not an absolute http address");

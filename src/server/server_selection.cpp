@@ -1,29 +1,18 @@
 #include "server/server_selection.h"
 
-#include <algorithm>
-
+#include "base/ascii_case.h"
 #include "base/environment.h"
 #include "server/sessions_table.h"
 #include "session/session_id.h"
 
 namespace qg {
-namespace {
-
-std::string lowered(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-    return lower;
-}
-
-}  // namespace
 
 bool isLoginPost(const Uri& requestUri, const OptionalForm& params) {
     return requestUri.path == "/login.php" && params.has_value();
 }
 
 bool isDevelopmentCharacter(std::string_view name) {
-    const std::string lower = lowered(name);
+    const std::string lower = asciiLowered(name);
     for (int n = 1; n <= 10; ++n)
         if (lower == "ambrel" + std::to_string(n)) return true;
     return false;
