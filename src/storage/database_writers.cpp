@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -77,12 +78,26 @@ void commitBatch(Database& db) {
     }
 }
 
+// How long a writer lets more actions come before it commits what it ran, and
+// the longest that one commit gathers for.
+constexpr auto gatheringPause = std::chrono::milliseconds(2);
+constexpr auto longestGathering = std::chrono::milliseconds(50);
+
 // Runs the actions in queue order until the channel is closed and drained. It
-// takes whatever is queued at once and commits it together: one commit costs
-// as much as many rows, so a writer that falls behind catches up.
+// takes whatever is queued at once, and what has come after a short pause, and
+// commits it together: one commit costs as much as many rows, and a page's
+// saves come a millisecond or two apart, so a page costs about one commit and
+// a writer that falls behind catches up.
 void runWriter(Database& db, Channel<DatabaseAction>& channel) {
     for (auto batch = channel.takeAll(); !batch.empty(); batch = channel.takeAll()) {
-        for (auto& action : batch) runAction(db, action);
+        const auto gatheredUntil = std::chrono::steady_clock::now() + longestGathering;
+        for (;;) {
+            for (auto& action : batch) runAction(db, action);
+            if (std::chrono::steady_clock::now() >= gatheredUntil) break;
+            std::this_thread::sleep_for(gatheringPause);
+            if (channel.empty()) break;
+            batch = channel.takeAll();
+        }
         commitBatch(db);
     }
 }
