@@ -114,7 +114,7 @@ class Bench:
             servers.wait_until(lambda: (nginx.check_running(), servers.answers(url) == 200)[1],
                                "nginx on port %d" % port)
 
-    def start_proxy(self, stack, name, scripts, automation, entries=100):
+    def start_proxy(self, stack, name, scripts, automation, entries=100, program=None):
         """A proxy in a folder of its own with its character logged in."""
         folder = os.path.join(self.scratch, name)
         servers.lay_out_proxy_folder(folder, scripts)
@@ -123,7 +123,7 @@ class Bench:
         cookie = "PHPSESSID=bench" + name
         run_tool(self.args.tool, "prepare", "--cookie", cookie, "--name", name.capitalize(), "--server",
                  env["QUILLGATE_SERVER"], "--automation", automation, "--entries", str(entries), env=env)
-        proxy = servers.start_proxy(name, self.args.quillgate, folder, env)
+        proxy = servers.start_proxy(name, program or self.args.quillgate, folder, env)
         stack.callback(proxy.stop)
         self.proxy_pids[name] = proxy.pid
         return proxy, cookie + "@http://127.0.0.1:%s/" % env["QUILLGATE_PORT"], folder
@@ -145,6 +145,10 @@ class Bench:
             ("Quillgate, example scripts, automation on",
              *self.start_proxy(stack, "exampleson", examples, "yes")[1:]),
         ]
+        if self.args.compare:
+            ways.append(("Quillgate, the compared program",
+                         *self.start_proxy(stack, "compared", os.path.join(HERE, "scripts"), "no",
+                                           program=self.args.compare)[1:]))
         cpu_before = {name: cpu_seconds(pid) for name, pid in self.proxy_pids.items()}
         output = run_tool(self.args.tool, "time", "--expect", self.page(game_pages.MAIN_PAGE),
                           "--rounds", str(self.args.rounds), "--warmup", "20", "--pause-ms", "5",
@@ -168,11 +172,16 @@ class Bench:
         print("\nThe proxies' CPU time per page, all their threads (ms; the machine's load does not add to it):")
         for name, ms in cpu.items():
             print("  %-46s %8.2f" % (name, ms))
-        print("\nWhere the time goes in Quillgate (its timing log, median ms of the same pages):")
-        for phase, ms in self.phases(ways[3][2], 20):
-            print("  %-46s %8.3f" % (phase, ms))
+        measured = [ways[3]] + ([ways[-1]] if self.args.compare else [])
+        for name, _, folder in measured:
+            print("\nWhere the time goes in %s (its timing log, median ms of the same pages):" % name)
+            for phase, ms in self.phases(folder, 20):
+                print("  %-46s %8.3f" % (phase, ms))
         median = {name: statistics.median(values) for name, values in times.items()}
         against_nginx = median["Quillgate"] / median["nginx with Lua"]
+        if self.args.compare:
+            print("\nThe compared program against nginx with Lua: %.2f times (the first: %.2f)"
+                  % (median["Quillgate, the compared program"] / median["nginx with Lua"], against_nginx))
         automation = (median["Quillgate, example scripts, automation on"]
                       / median["Quillgate, example scripts, automation off"])
         return [
@@ -315,6 +324,8 @@ def main():
     parser.add_argument("--quillgate", required=True, help="the proxy program")
     parser.add_argument("--tool", required=True, help="the quillgate_bench program")
     parser.add_argument("--figures", choices=("all", "repeatable", "speed"), default="all")
+    parser.add_argument("--compare", help="another proxy program, timed as one more way beside the first, "
+                        "so that both see the machine alike (an A/B run of a change)")
     # In the system's temporary folder by default: nginx's workers, run as nobody when the benchmark
     # runs as root, must reach the game's files, and a checkout's folders may be closed to them.
     parser.add_argument("--scratch", help="the working folder (made anew; default: a new temporary one)")
@@ -325,6 +336,8 @@ def main():
     parser.add_argument("--viewer-runs", type=int, default=3)
     args = parser.parse_args()
     args.tool = os.path.abspath(args.tool)
+    if args.compare:
+        args.compare = os.path.abspath(args.compare)
     if not args.scratch:
         args.scratch = tempfile.mkdtemp(prefix="quillgate-bench-")
     if args.figures == "repeatable":
