@@ -47,6 +47,31 @@ TEST_F(Playing, ALoginSendsTheBrowserToTheGameWithTheNewCookie) {
     EXPECT_EQ(console().find("a1b2c3"), std::string::npos);
 }
 
+TEST_F(Playing, ALoginTellsTheConsoleEachOfItsStepsInOrder) {
+    startProxy();
+    ASSERT_EQ(logIn("Bob").status, 302);
+    ASSERT_TRUE(program->waitForConsole("login.php redirect\n")) << console();
+    // Lines of the state load and of the database preparation may fall between these.
+    const std::string steps[] = {
+        "Logging in...\n",
+        "Login fetch \"/login.php\", gave \"/game.php\"\n",
+        "new_cookie: Just \"PHPSESSID=***",
+        "login.php getting state\n",
+        "Registering new login: (Just \"" + md5Hex("standinbob") + "\"," + game.address() + ",\"Bob\",12)\n",
+        "Logging in as Bob (ascension 12)\n",
+        "loaded settings: nothing\n",
+        "run automation scripts?: Nothing\n",
+        "login.php redirect\n",
+    };
+    std::string shown = console();
+    std::size_t at = 0;
+    for (const std::string& step : steps) {
+        at = shown.find(step, at);
+        ASSERT_NE(at, std::string::npos) << step << shown;
+    }
+    EXPECT_EQ(shown.find("standinbob;"), std::string::npos) << shown;
+}
+
 TEST_F(Playing, ALoginRunsTheAutomateScriptOnceUnlessTheCharacterTurnedAutomationOff) {
     writeScript("automate.lua", "error('automating ' .. text)\n");
     std::filesystem::create_directories(folder / "state");
