@@ -13,7 +13,7 @@
 namespace qg {
 
 RefType chatRecord(const RequestEnvironment& env) {
-    RefType ref;
+    RefType ref = recordOf(env);
     ref.processPage = [](const RefType& r, const Uri& uri, const OptionalForm& params) {
         FetchResult fetched = r.fetchPage(r, uri, params);
         return PageOutcome{std::move(fetched.text), std::move(fetched.uri), false};
@@ -23,10 +23,6 @@ RefType chatRecord(const RequestEnvironment& env) {
     ref.getApiStatus = loadApiStatus;
     ref.getApiStatusLoader = [](const RefType& r) { return [r] { return loadApiStatus(r); }; };
     ref.preloadApiStatus = [](const RefType& r) { loadApiStatus(r); };
-    ref.connection = env.connection;
-    ref.stateRef = std::make_shared<StateHolder>();
-    ref.sessionData = env.sessionData;
-    ref.logChannel = env.logChannel;
     return ref;
 }
 

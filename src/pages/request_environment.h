@@ -1,6 +1,7 @@
 #pragma once
-// What the connection hands a worker with each request, and the one shape of the
-// two request handlers (the page handler and the chat handler).
+// What the connection hands a worker with each request, the one shape of the
+// two request handlers (the page handler and the chat handler), and the record
+// that both build from it.
 #include <functional>
 #include <memory>
 
@@ -26,5 +27,10 @@ struct RequestEnvironment {
 // A failure passes to the worker, which hands it to the connection.
 using RequestHandler =
     std::function<Response(const Uri& requestUri, const OptionalForm& params, const RequestEnvironment& env)>;
+
+// A record of the request's connection, its session's data and the log
+// channel, with a state holder without state; each handler adds its own fetch
+// and status operations.
+RefType recordOf(const RequestEnvironment& env);
 
 }  // namespace qg

@@ -42,7 +42,7 @@ Response proxyHandler(const Uri& requestUri, const OptionalForm& params, const R
 }  // namespace
 
 RefType requestRecord(const RequestEnvironment& env, const OptionalForm& requestParams) {
-    RefType ref;
+    RefType ref = recordOf(env);
     ref.processPage = [pageLoads = env.pageLoads](const RefType& r, const Uri& uri,
                                                   const OptionalForm& params) {
         return processPage(r, uri, params, *pageLoads);
@@ -55,10 +55,6 @@ RefType requestRecord(const RequestEnvironment& env, const OptionalForm& request
     ref.getApiStatus = getApiStatus;
     ref.getApiStatusLoader = getApiStatusLoader;
     ref.preloadApiStatus = preloadApiStatus;
-    ref.connection = env.connection;
-    ref.stateRef = std::make_shared<StateHolder>();
-    ref.sessionData = env.sessionData;
-    ref.logChannel = env.logChannel;
     return ref;
 }
 

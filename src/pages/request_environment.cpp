@@ -1,0 +1,14 @@
+#include "pages/request_environment.h"
+
+namespace qg {
+
+RefType recordOf(const RequestEnvironment& env) {
+    RefType ref;
+    ref.connection = env.connection;
+    ref.stateRef = std::make_shared<StateHolder>();
+    ref.sessionData = env.sessionData;
+    ref.logChannel = env.logChannel;
+    return ref;
+}
+
+}  // namespace qg
