@@ -38,8 +38,7 @@ std::string detailedLogEntry(const LogItem& item);
 
 inline constexpr std::string_view insertPageLoadSql =
     "INSERT INTO pageloads(time, statusbefore, statusafter, statebefore, stateafter, sessionid, "
-    "requestedurl, "
-    "parameters, retrievedurl, pagetext) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?);";
+    "requestedurl, parameters, retrievedurl, pagetext) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?);";
 
 // The ten values of the item's pageloads row, in column order.
 SqlParams pageLoadRow(const LogItem& item);

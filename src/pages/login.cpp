@@ -75,8 +75,7 @@ Response completeLogin(const Uri& requestUri, RefType loggedIn, const FetchResul
         auto result =
             runAutomateScript(loggedIn, requestUri, login.uri, "quillgate login redirect", allparams);
         if (auto* failure = std::get_if<ScriptFailure>(&result))
-            consoleLine(maskSecretsInText("automate.lua login error: " + failure->message + "\n" +
-                                          failure->traceback));
+            consoleLine(maskSecretsInText("automate.lua login error: " + failure->shown()));
         saveState(loggedIn);
     }
 
@@ -98,8 +97,8 @@ Response completeLogin(const Uri& requestUri, RefType loggedIn, const FetchResul
 Response nonSecureLoginPage() {
     return htmlResponse(
         "Non-secure login rejected. Non-secure login sends your password in cleartext and is a really bad "
-        "idea, "
-        "especially for proxy connections. Enable javascript to use KoL's safer hash-based login system!",
+        "idea, especially for proxy connections. Enable javascript to use KoL's safer hash-based login "
+        "system!",
         {});
 }
 
@@ -125,8 +124,7 @@ Response loginHandler(const Uri& requestUri, const RefType& ref, const FormParam
     } catch (const std::exception& e) {
         consoleLine(
             "Error: Failed to read state. This can happen if you try to log in for the first time in a day "
-            "while in "
-            "combat, in a choice adventure or in valhalla.");
+            "while in combat, in a choice adventure or in valhalla.");
         consoleLine("Login error: " + failureText(e));
         return redirectResponse(login.text, login.headers);
     }
