@@ -64,13 +64,14 @@ windows: packages
 
 # `make run`: the proxy in its working folder RUN_FOLDER, laid out first: the example
 # scripts (a script already there is the player's own and stays) and the data cache folder.
+# Ctrl+C is the way to stop it: its status 130 then counts as a normal end.
 RUN_FOLDER ?= run
 .PHONY: run demo
 run: build
 	mkdir -p $(RUN_FOLDER)/scripts $(RUN_FOLDER)/cache/data
 	for script in examples/scripts/*.lua; do \
 	  [ -e "$(RUN_FOLDER)/scripts/$${script##*/}" ] || cp "$$script" "$(RUN_FOLDER)/scripts/"; done
-	cd $(RUN_FOLDER) && exec $(CURDIR)/build/release/quillgate
+	cd $(RUN_FOLDER) && $(CURDIR)/build/release/quillgate || [ $$? -eq 130 ]
 
 # `make demo`: `make run` in a scratch folder against the tests' stand-in game, which also
 # serves the data files; no account or network is needed. The stand-in ends with the proxy.
