@@ -191,15 +191,25 @@ TEST_F(OwnPages, AnInterceptAddressThatIsNotAUriFailsTheRequestWhereTheAutomateS
 }
 
 TEST_F(OwnPages, AChatScriptThatFailsLeavesTheGamesTextAndOnlyTheMessagesPollRunsIt) {
+    // Chat answers carry no headers of the program's own, whatever the script did.
+    auto withoutOurHeaders = [](const BrowserAnswer& answer) {
+        return !findHeaderNoCase(answer.headers, "Content-Type") &&
+               !findHeaderNoCase(answer.headers, "Cache-Control");
+    };
     writeScript("chat.lua", "return\n");
     startProxy();
     BrowserAnswer poll = get("/newchatmessages.php?lasttime=0");
     EXPECT_EQ(poll.body, "{\"msgs\":[],\"last\":\"1\"}");
+    EXPECT_TRUE(withoutOurHeaders(poll));
     EXPECT_TRUE(program->waitForConsole("chat error: Lua chat call error, return values = []\n"))
         << console();
     writeScript("chat.lua", "return 'rewritten'\n");
-    EXPECT_EQ(get("/newchatmessages.php").body, "rewritten");
-    EXPECT_EQ(get("/submitnewchat.php?graf=hi").body, "{\"output\":\"\"}");
+    BrowserAnswer rewritten = get("/newchatmessages.php");
+    EXPECT_EQ(rewritten.body, "rewritten");
+    EXPECT_TRUE(withoutOurHeaders(rewritten));
+    BrowserAnswer sent = get("/submitnewchat.php?graf=hi");
+    EXPECT_EQ(sent.body, "{\"output\":\"\"}");
+    EXPECT_TRUE(withoutOurHeaders(sent));
 }
 
 }  // namespace
