@@ -63,9 +63,9 @@ void storeTables(Database& db, const std::vector<TableRows>& tables) {
 }  // namespace
 
 void saveState(const RefType& ref) {
-    auto [sessionId, state] = getSessionIdAndState(ref);
-    if (!sessionId || !state) return;
-    StateSets& sets = *state;  // the request's copy, which the rows take along
+    auto sessionId = sessionIdFromCookie(ref.connection.cookie);
+    if (!sessionId || !ref.stateRef || !*ref.stateRef) return;
+    const StateSets& sets = **ref.stateRef;
     // A cleared session keeps its file empty; the other files are still named by the set as held.
     StateMap session = sets.sessionCleared ? StateMap{} : sets.session;
 
@@ -77,12 +77,13 @@ void saveState(const RefType& ref) {
     BigInt day = sessionNumber(sets, "day");
     writeStateFile(dayStateFileName(character, printed(ascension), printed(day)), sets.day);
 
-    std::vector<TableRows> tables{
-        {sessionTableName(*sessionId), std::move(session)},
-        {std::string(characterTableName), std::move(sets.character)},
-        {ascensionTableName(ascension), std::move(sets.ascension)},
-        {dayTableName(ascension, day), std::move(sets.day)},
-    };
+    // The rows take a copy of each set along, made once: an initializer list would copy them again.
+    std::vector<TableRows> tables;
+    tables.reserve(4);
+    tables.push_back({sessionTableName(*sessionId), std::move(session)});
+    tables.push_back({std::string(characterTableName), sets.character});
+    tables.push_back({ascensionTableName(ascension), sets.ascension});
+    tables.push_back({dayTableName(ascension, day), sets.day});
     ref.sessionData.withStateDb(ref, [tables = std::move(tables)](Database& db) { storeTables(db, tables); });
 }
 
