@@ -60,16 +60,29 @@ TEST_F(DiskFaults, AFullDiskIsAClearFailureAndServingGoesOnOnceThereIsRoom) {
     ASSERT_TRUE(program->waitForConsole("stand-in browser: ")) << console();
     long before = play();
 
+    // The filler takes every byte left. A commit of the program's may still
+    // free its journal's room after that, and a page may then find room, so the
+    // disk is topped up again before each try, a few tries at most.
     const std::string filler = disk + "/filler";
-    {
-        std::FILE* file = std::fopen(filler.c_str(), "wb");
+    auto fillTheDisk = [&] {
+        std::FILE* file = std::fopen(filler.c_str(), "ab");
         ASSERT_TRUE(file);
-        std::string block(65536, 'f');
-        while (std::fwrite(block.data(), 1, block.size(), file) == block.size() && std::fflush(file) == 0) {
+        std::setvbuf(file, nullptr, _IONBF, 0);
+        for (std::size_t size : {65536, 4096, 1}) {
+            std::string block(size, 'f');
+            while (std::fwrite(block.data(), 1, block.size(), file) == block.size()) {
+            }
+            std::clearerr(file);
         }
         std::fclose(file);
+    };
+    BrowserAnswer answer;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        fillTheDisk();
+        answer = visit("/town.php");
+        if (!shownCount(answer)) break;
     }
-    expectSaysWhatWentWrong(visit("/town.php"), "No space left on device");
+    expectSaysWhatWentWrong(answer, "No space left on device");
     EXPECT_FALSE(program->waitForExit(0ms)) << console();
 
     fs::remove(filler);
