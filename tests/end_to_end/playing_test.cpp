@@ -132,7 +132,11 @@ TEST_F(Playing, APlainPasswordLoginIsRefusedAndItsSecretsStayOutOfTheLogs) {
     startProxy();
     BrowserAnswer answer = post("/login.php", "loginname=Bob&password=hunter2&response=a1b2c3");
     EXPECT_EQ(answer.status, 200);
-    EXPECT_TRUE(answer.body.starts_with("Non-secure login rejected."));
+    EXPECT_EQ(answer.body,
+              "Non-secure login rejected. Non-secure login sends your password in cleartext and is a really "
+              "bad idea, especially for proxy connections. Enable javascript to use KoL's safer hash-based "
+              "login system!");
+    EXPECT_EQ(post("/login.php", "loginname=Bob&response=a1b2c3").body, answer.body);  // no password field
     for (const auto& seen : game.requests())
         EXPECT_FALSE(seen.request.method == "POST" && seen.request.target.path == "/login.php");
     program->sendSignal(SIGTERM);
