@@ -33,7 +33,7 @@ TEST_F(OwnPages, TheSettingsCopyIsStoredAndLoadedOnlyWithTheFormPassword) {
     EXPECT_EQ(stored, "Stored " + std::to_string(kingdom->actionBar("Bob").size()) + " bytes.");
     EXPECT_TRUE(kingdom->actionBar("Bob").starts_with("{\"quillgate state\":{\"character\":"));
     std::string loaded = bob("/custom-load-settings?pwd=" + bobPwd).body;
-    EXPECT_TRUE(loaded.starts_with("Settings loaded: [")) << loaded;
+    EXPECT_EQ(loaded, "Settings loaded: [\"account\",\"skills\",\"ascension flags\",\"day flags\"].");
 }
 
 TEST_F(OwnPages, TheSettingsCopyIsFetchedAndSentInTheStoresOwnForm) {
@@ -95,7 +95,9 @@ TEST_F(OwnPages, WithoutAReadableStateAnOwnPageIsForwardedLikeAnyPage) {
     startProxy();
     BrowserAnswer answer = get("/custom-settings?pwd=x");
     EXPECT_NE(answer.body.find("Not found: /custom-settings"), std::string::npos) << answer.body;
-    EXPECT_TRUE(program->waitForConsole("Error: Can't read state! Don't log in for the first time in a day"))
+    EXPECT_TRUE(program->waitForConsole(
+        "Error: Can't read state! Don't log in for the first time in a day while in a fight or choice "
+        "noncombat, and don't log in while in valhalla!\n"))
         << console();
 }
 
