@@ -1,6 +1,8 @@
 // 500 browser connections at once: some say nothing, some hang up before,
 // during or after their request, and the rest ask for pages and chat. Every
 // real request is answered, and the program serves on afterwards.
+#include <sys/resource.h>
+
 #include <optional>
 #include <vector>
 
@@ -14,7 +16,20 @@ constexpr int connections = 500;
 
 using BrowserCrowd = FaultTest;
 
+// The crowd's ends, the stand-in game's and the program's own take more
+// descriptors than an ordinary user's usual soft limit of 1024: the test (and
+// with it the program it starts) takes what the hard limit allows.
+bool raiseDescriptorLimit(rlim_t wanted) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
+    if (limit.rlim_cur >= wanted) return true;
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < wanted) return false;
+    limit.rlim_cur = wanted;
+    return setrlimit(RLIMIT_NOFILE, &limit) == 0;
+}
+
 TEST_F(BrowserCrowd, EveryRealRequestIsAnswered) {
+    if (!raiseDescriptorLimit(4096)) GTEST_SKIP() << "fewer than 4096 descriptors may be open here";
     startProxy();
     ASSERT_EQ(logInAsBob().status, 302) << console();
     const std::string cookie = "Cookie: " + bobCookie + "\r\n";
