@@ -120,9 +120,10 @@ TEST_F(OwnPages, TheAutomationPageRunsTheInterceptScriptUnlessAutomationIsOff) {
     EXPECT_EQ(post("/quillgate-automation-script", "pwd=" + bobPwd, {{"Cookie", bobCookie}}).body,
               "/town.php: intercepted POST");
     writeScript("intercept.lua", "return 'only one'\n");
-    EXPECT_EQ(bob("/quillgate-automation-script?pwd=" + bobPwd).body,
-              "/error: <pre style=\"color: red\">intercept.lua error: Lua intercept call error, return values = "
-              "[Just \"only one\"]\n</pre>{ Quillgate automation script. }");
+    EXPECT_EQ(
+        bob("/quillgate-automation-script?pwd=" + bobPwd).body,
+        "/error: <pre style=\"color: red\">intercept.lua error: Lua intercept call error, return values = "
+        "[Just \"only one\"]\n</pre>{ Quillgate automation script. }");
     bob("/custom-settings?pwd=" + bobPwd +
         "&action=set+state&stateset=character&name=run+automation+scripts&value=no");
     EXPECT_EQ(
