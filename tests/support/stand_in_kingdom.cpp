@@ -78,7 +78,6 @@ std::string StandInKingdom::mainPage() {
                     "<h1>The stand-in kingdom</h1><p>A game of our own, for trying the proxy.</p><ul>"
                     "<li><a href=\"login.php\">log in</a> (as Bob or Alice)</li>"
                     "<li><a href=\"town.php\">the town</a></li>"
-                    "<li><a href=\"custom-settings\">settings</a></li>"
                     "<li><a href=\"custom-logs\">logs</a></li>"
                     "<li><a href=\"logout.php\">log out</a></li></ul>");
 }
