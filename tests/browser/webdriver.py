@@ -39,8 +39,14 @@ class Browser:
         self.limit = limit
         self.session = None
         self.drain = None
+        # Chromium keeps some files in the home folder whatever its profile: it
+        # gets one of its own beside the profile, so the user's stays untouched.
+        home = os.path.join(os.path.dirname(os.path.abspath(profile_folder)), "home")
+        os.makedirs(home, exist_ok=True)
+        environment = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                           XDG_CACHE_HOME=os.path.join(home, ".cache"))
         self.driver = subprocess.Popen([chromedriver, "--port=0"], stdout=subprocess.PIPE,
-                                       stderr=log_file, text=True, start_new_session=True)
+                                       stderr=log_file, text=True, start_new_session=True, env=environment)
         try:
             self.address = "http://127.0.0.1:%d" % self._driver_port(log_file)
             self.drain = threading.Thread(target=self._copy_output, args=(log_file,))
