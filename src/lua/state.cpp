@@ -62,7 +62,7 @@ LuaState newstateWithOwnMemory() {
     auto memory = std::make_unique<BlockMemory>();
     lua_State* state = lua_newstate(BlockMemory::reallocate, memory.get());
     if (!state) throw Failure("not enough memory for a Lua state");
-    memory.release();  // the state's own now, until it closes
+    static_cast<void>(memory.release());  // the state's own now, until it closes
     lua_atpanic(state, raiseOnHost);
     return LuaState(state);
 }
