@@ -36,6 +36,19 @@ void readFilePieces(const std::string& path, std::size_t pieceSize,
     while (std::size_t count = reader.read(buffer.data(), buffer.size())) piece({buffer.data(), count});
 }
 
+void appendToFile(const std::string& path, std::string_view bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "ab");
+    if (!file) failOn(path, errno);
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    int error = errno;
+    if (std::fclose(file) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (!written) failOn(path, error);
+}
+
 ByteFileWriter::ByteFileWriter(std::string path)
     : path_(std::move(path)), file_(std::fopen(path_.c_str(), "wb")) {
     if (!file_) failOn(path_, errno);

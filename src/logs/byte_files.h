@@ -31,6 +31,10 @@ class ByteFileReader {
 void readFilePieces(const std::string& path, std::size_t pieceSize,
                     const std::function<void(std::string_view piece)>& piece);
 
+// Appends the bytes to the file, made when missing, in a single write, so that
+// a reader meets all of them or none of them.
+void appendToFile(const std::string& path, std::string_view bytes);
+
 class ByteFileWriter {
   public:
     // Creates the file, or empties it when it exists.

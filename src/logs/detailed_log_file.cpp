@@ -1,23 +1,18 @@
 #include "logs/detailed_log_file.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
 #include "base/failure.h"
 #include "base/literal.h"
+#include "logs/byte_files.h"
 #include "platform/platform.h"
 
 namespace qg {
 namespace {
 
 namespace fs = std::filesystem;
-
-[[noreturn]] void failOn(const std::string& path, int error) {
-    throw Failure(path + ": " + std::error_code(error, std::generic_category()).message());
-}
 
 // Where the last line of a file of that size begins: just after its last line
 // feed before `size`, searched backwards piece by piece.
@@ -69,16 +64,7 @@ void appendDetailedLogEntry(const std::string& path, std::string_view entry) {
     std::string bytes = mendTornEnd(path);
     bytes.append(entry);
     bytes += '\n';
-    std::FILE* file = std::fopen(path.c_str(), "ab");
-    if (!file) failOn(path, errno);
-    std::setvbuf(file, nullptr, _IONBF, 0);  // the whole entry goes to the file in one write
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    int error = errno;
-    if (std::fclose(file) != 0 && written) {
-        written = false;
-        error = errno;
-    }
-    if (!written) failOn(path, error);
+    appendToFile(path, bytes);  // the whole entry in one write
 }
 
 }  // namespace qg

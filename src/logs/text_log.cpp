@@ -1,16 +1,14 @@
 #include "logs/text_log.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <system_error>
 
 #include "base/console.h"
 #include "base/failure.h"
 #include "base/literal.h"
 #include "base/number_format.h"
 #include "base/secrets.h"
+#include "logs/byte_files.h"
 
 namespace qg {
 namespace {
@@ -37,15 +35,7 @@ void appendLogLine(std::string_view fileName, std::string_view line) {
         bytes += c;
     }
     bytes += "\r\n";
-    std::FILE* file = std::fopen(path.c_str(), "ab");
-    if (!file) throw Failure(path + ": " + std::error_code(errno, std::generic_category()).message());
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    int error = errno;
-    if (std::fclose(file) != 0 && written) {
-        written = false;
-        error = errno;
-    }
-    if (!written) throw Failure(path + ": " + std::error_code(error, std::generic_category()).message());
+    appendToFile(path, bytes);
 }
 
 using LineFn = std::function<std::string()>;
