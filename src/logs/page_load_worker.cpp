@@ -1,6 +1,5 @@
 #include "logs/page_load_worker.h"
 
-#include <condition_variable>
 #include <mutex>
 #include <optional>
 
@@ -13,16 +12,20 @@ namespace qg {
 
 struct PageLoadWorker::Shared {
     Channel<PageLoadWork> works;
-    std::mutex finishing;  // held through a whole finish(), so that two callers can't both end the thread
     std::mutex mutex;
-    std::condition_variable endedSignal;
-    std::optional<std::chrono::steady_clock::time_point> deadline;
-    bool ended = false;
-    std::optional<bool> finished;
+    std::optional<std::chrono::steady_clock::time_point> deadline;  // under mutex; the first finish() sets it
 
     bool pastDeadline() {
         std::lock_guard lock(mutex);
         return deadline && std::chrono::steady_clock::now() >= *deadline;
+    }
+
+    // Takes no more work and gives the deadline that holds.
+    std::chrono::steady_clock::time_point endBy(std::chrono::steady_clock::time_point requested) {
+        std::lock_guard lock(mutex);
+        if (!deadline) deadline = requested;
+        works.close();
+        return *deadline;
     }
 };
 
@@ -42,37 +45,19 @@ void runWork(const PageLoadWork& work) {
 
 }  // namespace
 
-PageLoadWorker::PageLoadWorker() : shared_(std::make_shared<Shared>()) {
-    thread_ = std::thread([shared = shared_] {
-        while (auto work = shared->works.take()) {
-            if (!shared->pastDeadline()) runWork(*work);
-        }
-        {
-            std::lock_guard lock(shared->mutex);
-            shared->ended = true;
-        }
-        shared->endedSignal.notify_all();
-    });
-}
+PageLoadWorker::PageLoadWorker()
+    : shared_(std::make_shared<Shared>()), thread_([shared = shared_] {
+          while (auto work = shared->works.take()) {
+              if (!shared->pastDeadline()) runWork(*work);
+          }
+      }) {}
 
 PageLoadWorker::~PageLoadWorker() { finish(std::chrono::steady_clock::now() + std::chrono::seconds(5)); }
 
 void PageLoadWorker::hand(PageLoadWork work) { shared_->works.put(std::move(work)); }
 
 bool PageLoadWorker::finish(std::chrono::steady_clock::time_point deadline) {
-    std::lock_guard once(shared_->finishing);
-    std::unique_lock lock(shared_->mutex);
-    if (shared_->finished) return *shared_->finished;
-    shared_->deadline = deadline;
-    shared_->works.close();
-    bool ended = shared_->endedSignal.wait_until(lock, deadline, [&] { return shared_->ended; });
-    shared_->finished = ended;
-    lock.unlock();
-    if (ended)
-        thread_.join();
-    else
-        thread_.detach();
-    return ended;
+    return thread_.finish(shared_->endBy(deadline));
 }
 
 }  // namespace qg

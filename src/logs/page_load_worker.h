@@ -16,7 +16,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <thread>
+
+#include "base/ending_thread.h"
 
 namespace qg {
 
@@ -42,7 +43,7 @@ class PageLoadWorker {
   private:
     struct Shared;
     std::shared_ptr<Shared> shared_;
-    std::thread thread_;
+    EndingThread thread_;
 };
 
 }  // namespace qg
