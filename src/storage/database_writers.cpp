@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -11,6 +10,7 @@
 
 #include "base/channel.h"
 #include "base/console.h"
+#include "base/ending_thread.h"
 #include "base/failure.h"
 #include "storage/data_folders.h"
 
@@ -23,18 +23,11 @@ constexpr std::string_view createPageloadsTable =
     "sessionid TEXT NOT NULL, requestedurl TEXT NOT NULL, parameters TEXT, retrievedurl TEXT, pagetext "
     "TEXT);";
 
-// What a writer thread shares with its owner. The thread holds its own
-// reference, since it is left running when the finish limit passes.
-struct WriterState {
-    Channel<DatabaseAction> channel;
-    std::mutex mutex;
-    std::condition_variable endedChanged;
-    bool ended = false;  // under mutex: the database is closed and the thread is done
-};
-
+// A writer's thread and its queue. The thread shares the queue, since it is
+// left running when the finish limit passes.
 struct Writer {
-    std::shared_ptr<WriterState> state;
-    std::thread thread;
+    std::shared_ptr<Channel<DatabaseAction>> channel;
+    EndingThread thread;
 };
 
 bool inTransaction(Database& db) { return sqlite3_get_autocommit(db.handle()) == 0; }
@@ -102,32 +95,12 @@ void runWriter(Database& db, Channel<DatabaseAction>& channel) {
     }
 }
 
+// The thread owns the database, and counts as ended once it has closed it, so
+// that the finish limit covers the closing.
 Writer startWriter(std::unique_ptr<Database> db) {
-    auto state = std::make_shared<WriterState>();
-    std::thread thread([db = std::move(db), state]() mutable {
-        runWriter(*db, state->channel);
-        db.reset();
-        {
-            std::lock_guard lock(state->mutex);
-            state->ended = true;
-        }
-        state->endedChanged.notify_all();
-    });
-    return Writer{std::move(state), std::move(thread)};
-}
-
-// Joins the writer if it ends by the deadline, else leaves it to the process.
-bool joinBy(Writer& writer, std::chrono::steady_clock::time_point deadline) {
-    bool ended;
-    {
-        std::unique_lock lock(writer.state->mutex);
-        ended = writer.state->endedChanged.wait_until(lock, deadline, [&] { return writer.state->ended; });
-    }
-    if (ended)
-        writer.thread.join();
-    else
-        writer.thread.detach();
-    return ended;
+    auto channel = std::make_shared<Channel<DatabaseAction>>();
+    EndingThread thread([db = std::move(db), channel] { runWriter(*db, *channel); });
+    return Writer{std::move(channel), std::move(thread)};
 }
 
 }  // namespace
@@ -185,7 +158,7 @@ void DatabaseWriters::queueAction(WriterMap& map, const std::string& fileName, D
         if (map.createsPageloads) dbQuery(*db, createPageloadsTable, {});
         found = map.writers.emplace(fileName, startWriter(std::move(db))).first;
     }
-    found->second.state->channel.put(std::move(action));
+    found->second.channel->put(std::move(action));
 }
 
 bool DatabaseWriters::finish(std::chrono::milliseconds limit) {
@@ -198,9 +171,9 @@ bool DatabaseWriters::finish(std::chrono::milliseconds limit) {
         for (auto& [name, writer] : map->writers) writers.push_back(std::move(writer));
         map->writers.clear();
     }
-    for (Writer& writer : writers) writer.state->channel.close();
+    for (Writer& writer : writers) writer.channel->close();
     bool allEnded = true;
-    for (Writer& writer : writers) allEnded = joinBy(writer, deadline) && allEnded;
+    for (Writer& writer : writers) allEnded = writer.thread.finish(deadline) && allEnded;
     finished_ = allEnded;
     return allEnded;
 }
