@@ -1,8 +1,6 @@
 #include "server/request_worker.h"
 
-#include <condition_variable>
 #include <mutex>
-#include <optional>
 
 #include "base/failure.h"
 #include "logs/text_log.h"
@@ -15,10 +13,7 @@ struct RequestWorker::Shared {
     const ServeFn serve;
     Channel<RequestItem> items;
     std::mutex mutex;
-    std::condition_variable endedSignal;
     bool stopping = false;  // under mutex
-    bool ended = false;     // under mutex
-    std::optional<bool> finished;
 
     bool isStopping() {
         std::lock_guard lock(mutex);
@@ -37,11 +32,6 @@ struct RequestWorker::Shared {
                 item->reply->fail(std::current_exception());
             }
         }
-        {
-            std::lock_guard lock(mutex);
-            ended = true;
-        }
-        endedSignal.notify_all();
     }
 
     static void failStopping(RequestItem& item) {
@@ -49,9 +39,8 @@ struct RequestWorker::Shared {
     }
 };
 
-RequestWorker::RequestWorker(ServeFn serve) : shared_(std::make_shared<Shared>(std::move(serve))) {
-    thread_ = std::thread([shared = shared_] { shared->run(); });
-}
+RequestWorker::RequestWorker(ServeFn serve)
+    : shared_(std::make_shared<Shared>(std::move(serve))), thread_([shared = shared_] { shared->run(); }) {}
 
 RequestWorker::~RequestWorker() { finish(std::chrono::steady_clock::now() + std::chrono::seconds(5)); }
 
@@ -76,16 +65,7 @@ void RequestWorker::stop() {
 
 bool RequestWorker::finish(std::chrono::steady_clock::time_point deadline) {
     stop();
-    std::unique_lock lock(shared_->mutex);
-    if (shared_->finished) return *shared_->finished;
-    bool ended = shared_->endedSignal.wait_until(lock, deadline, [&] { return shared_->ended; });
-    shared_->finished = ended;
-    lock.unlock();
-    if (ended)
-        thread_.join();
-    else
-        thread_.detach();
-    return ended;
+    return thread_.finish(deadline);
 }
 
 ServeFn pageServing(RequestHandler handler, RefType serverLog) {

@@ -6,9 +6,9 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <thread>
 
 #include "base/channel.h"
+#include "base/ending_thread.h"
 #include "pages/request_environment.h"
 
 namespace qg {
@@ -46,7 +46,7 @@ class RequestWorker {
   private:
     struct Shared;
     std::shared_ptr<Shared> shared_;
-    std::thread thread_;
+    EndingThread thread_;
 };
 
 // The page worker's serving: the request's line in files-downloaded.txt and its
