@@ -204,6 +204,12 @@ TEST_F(KillNine, LeavesEveryFileAsTheNextStartNeedsIt) {
     }
     std::cout << "killed " << rounds() << " times, " << killedInCompression << " of them while compressing; "
               << logsCompressed << " old logs compressed; " << pagesPlayed << " pages answered\n";
+    // A run whose kills never met a page or a compression would have checked nothing of them.
+    EXPECT_GT(pagesPlayed, 0);
+    if (fullFaultRuns()) {
+        EXPECT_GT(killedInCompression, 0);
+        EXPECT_GT(logsCompressed, 0);
+    }
 
     // And the program starts again on what the kills left, shows the log with
     // its torn end, and plays on.
