@@ -6,10 +6,12 @@
 
 namespace qg {
 
-LogRunner::LogRunner(LogChannel channel, std::string folder, SteadyClock clock)
+LogRunner::LogRunner(LogChannel channel, std::string folder, SteadyClock clock,
+                     std::chrono::microseconds pause)
     : channel_(std::move(channel)),
       folder_(std::move(folder)),
       clock_(std::move(clock)),
+      pause_(pause),
       thread_([this] { run(); }) {}
 
 LogRunner::~LogRunner() {
@@ -22,6 +24,7 @@ void LogRunner::stop(SteadyTime deadline) {
         std::lock_guard lock(mutex_);
         if (!deadline_ || deadline < *deadline_) deadline_ = deadline;
     }
+    stopped_.notify_all();
     channel_->close();
 }
 
@@ -34,15 +37,25 @@ bool LogRunner::pastDeadline() {
     return deadline_ && clock_() >= *deadline_;
 }
 
+// A put while the runner pauses finds no sleeper to wake: the page's thread
+// goes on at once. A stop ends the pause.
+void LogRunner::letActionsGather() {
+    std::unique_lock lock(mutex_);
+    stopped_.wait_for(lock, pause_, [&] { return deadline_.has_value(); });
+}
+
 void LogRunner::run() {
     LogFolderScope folder(folder_);
-    while (auto action = channel_->take()) {
-        if (pastDeadline()) continue;
-        try {
-            (*action)();
-        } catch (const std::exception& e) {
-            consoleLine("writelog error: " + failureText(e));
+    for (auto batch = channel_->takeAll(); !batch.empty(); batch = channel_->takeAll()) {
+        for (LogAction& action : batch) {
+            if (pastDeadline()) continue;
+            try {
+                action();
+            } catch (const std::exception& e) {
+                consoleLine("writelog error: " + failureText(e));
+            }
         }
+        letActionsGather();
     }
 }
 

@@ -4,6 +4,7 @@
 // action is printed as "writelog error: " and its text, and the runner goes on.
 // The runner owns its thread; the channel is shared with every producer.
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -20,10 +21,13 @@ using SteadyClock = std::function<SteadyTime()>;
 class LogRunner {
   public:
     // Starts the runner on the channel. The actions it runs append to files in
-    // the folder (the working directory when empty).
+    // the folder (the working directory when empty). After each batch the
+    // runner lets the next actions gather for the pause (until a stop), so that
+    // a page's many lines wake it a few times rather than once each.
     explicit LogRunner(
         LogChannel channel, std::string folder = {},
-        SteadyClock clock = [] { return std::chrono::steady_clock::now(); });
+        SteadyClock clock = [] { return std::chrono::steady_clock::now(); },
+        std::chrono::microseconds pause = std::chrono::milliseconds(1));
     // Stops as stop() with a limit of five seconds from now, then joins.
     ~LogRunner();
     LogRunner(const LogRunner&) = delete;
@@ -38,11 +42,14 @@ class LogRunner {
   private:
     void run();
     bool pastDeadline();
+    void letActionsGather();
 
     LogChannel channel_;
     std::string folder_;
     SteadyClock clock_;
+    std::chrono::microseconds pause_;
     std::mutex mutex_;
+    std::condition_variable stopped_;
     std::optional<SteadyTime> deadline_;
     std::thread thread_;
 };

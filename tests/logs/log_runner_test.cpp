@@ -54,5 +54,25 @@ TEST(LogRunner, ActionsNotBegunByTheDeadlineAreDropped) {
     EXPECT_EQ(ran, std::vector<std::string>{"slow"});
 }
 
+// The pause that lets a page's lines gather must neither hold back a line for
+// longer than itself nor keep a stop waiting: here it is an hour.
+TEST(LogRunner, LinesPutDuringAPauseRunAfterItAndAStopEndsThePause) {
+    auto channel = std::make_shared<Channel<LogAction>>();
+    std::promise<void> firstRan;
+    std::vector<int> ran;
+    LogRunner runner(
+        channel, {}, [] { return std::chrono::steady_clock::now(); }, 1h);
+    channel->put([&] {
+        ran.push_back(1);
+        firstRan.set_value();
+    });
+    firstRan.get_future().wait();
+    channel->put([&] { ran.push_back(2); });  // put while the runner pauses
+    channel->put([&] { ran.push_back(3); });
+    runner.stop(std::chrono::steady_clock::now() + 1h);
+    runner.join();
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+}
+
 }  // namespace
 }  // namespace qg
