@@ -79,6 +79,14 @@ RunningProgram::RunningProgram(const std::string& folder,
         // A test that dies leaves no program behind: it is interrupted with the test.
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (::getppid() != parent) ::_exit(127);
+        // The program gets the signals as a player's shell would give them,
+        // even when the tests themselves run in the background with the
+        // interruption ignored: a signal ignored at its start could not be
+        // caught by the program, nor trapped by a launcher script.
+        for (int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) ::signal(signal, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
         ::dup2(pipeEnds[1], 1);
         ::dup2(pipeEnds[1], 2);
         // None of the test's own sockets (the stand-in's listener above all) lives on in the program.
