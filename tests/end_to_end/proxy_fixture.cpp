@@ -75,22 +75,39 @@ std::map<std::string, std::optional<std::string>> ProxyTest::baseSettings() cons
 
 void ProxyTest::startProxy(std::map<std::string, std::optional<std::string>> settings,
                            bool waitUntilServing) {
-    auto all = baseSettings();
-    for (auto& [name, value] : settings) all[name] = std::move(value);
-    program = std::make_unique<RunningProgram>(folder.path(), all);
-    if (!waitUntilServing) return;
+    // A free port may be taken by another test's program between our look and
+    // the program's bind: the program then ends at once, and starts again on
+    // another port, a few times at most.
+    for (int attempt = 1;; ++attempt) {
+        auto all = baseSettings();
+        for (auto& [name, value] : settings) all[name] = value;
+        program = std::make_unique<RunningProgram>(folder.path(), all);
+        if (!waitUntilServing || waitUntilServingOrLostThePort() || attempt == 3) return;
+        port = freePort();
+    }
+}
+
+bool ProxyTest::waitUntilServingOrLostThePort() {
+    auto lostThePort = [&] {
+        return program->waitForExit(0ms) &&
+               program->console().find(": Address already in use\n") != std::string::npos;
+    };
     if (testingBuiltProgram()) {
-        ASSERT_TRUE(
-            program->waitForConsole("stand-in browser: http://localhost:" + std::to_string(port) + "/"))
-            << program->console();
-        return;
+        if (program->waitForConsole("stand-in browser: http://localhost:" + std::to_string(port) + "/"))
+            return true;
+        if (lostThePort()) return false;
+        ADD_FAILURE() << program->console();
+        return true;
     }
     // Another build opens the browser its own way: ask until the proxy answers other than "loading".
     for (auto deadline = std::chrono::steady_clock::now() + 60s;; std::this_thread::sleep_for(10ms)) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << program->console();
-        ASSERT_FALSE(program->waitForExit(0ms)) << program->console();
+        if (std::chrono::steady_clock::now() >= deadline || program->waitForExit(0ms)) {
+            if (lostThePort()) return false;
+            ADD_FAILURE() << program->console();
+            return true;
+        }
         try {
-            if (get("/favicon.ico").status == 200) return;
+            if (get("/favicon.ico").status == 200) return true;
         } catch (const Failure&) {
             // not listening yet
         }

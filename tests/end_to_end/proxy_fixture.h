@@ -57,6 +57,9 @@ class ProxyTest : public ::testing::Test {
                     bool waitUntilServing = true);
     // The settings that startProxy gives on its own.
     std::map<std::string, std::optional<std::string>> baseSettings() const;
+    // Waits until the program serves; false when it ended because another
+    // program took its port first. Any other end is a failure of the test.
+    bool waitUntilServingOrLostThePort();
 
     BrowserAnswer get(const std::string& target, const Headers& headers = {});
     BrowserAnswer post(const std::string& target, const std::string& body, const Headers& headers = {});
