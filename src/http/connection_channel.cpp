@@ -4,13 +4,15 @@
 #include <charconv>
 #include <cstdint>
 #include <deque>
-#include <list>
 #include <mutex>
 
+#include "base/channel.h"
 #include "base/console.h"
 #include "base/environment.h"
 #include "base/literal.h"
 #include "base/secrets.h"
+#include "base/thread_pool.h"
+#include "base/turns.h"
 #include "http/server_exchange.h"
 
 namespace qg {
@@ -26,13 +28,9 @@ struct PoolEntry {
     std::shared_ptr<StreamBox> box;
 };
 
-// A thread opening one pool entry's connection; done once it has filled the box.
-struct Opener {
-    std::thread thread;
-    std::atomic<bool> done{false};
-};
+constexpr std::string_view closedText = "the connection channel was closed";
 
-Failure channelClosed() { return Failure("the connection channel was closed"); }
+Failure channelClosed() { return Failure(std::string(closedText)); }
 
 // The wait that QUILLGATE_FAKE_LATENCY asks for after every answer, if any.
 std::optional<std::chrono::milliseconds> fakeLatency() {
@@ -52,21 +50,22 @@ struct ConnectionChannel::State {
 
     const std::string address;
     const ChannelSettings settings;
-    Channel<ChannelEntry> queue;
+    // The requests are served one at a time, in the order they came, each on
+    // the thread of its caller; "the worker" below is the one whose turn it is.
+    Turns turns{std::string(closedText)};
     std::atomic<bool> stopping{false};
 
-    std::mutex poolMutex;  // guards pool, nextSerial and openers
+    std::mutex poolMutex;  // guards pool and nextSerial
     std::deque<PoolEntry> pool;
     std::uint64_t nextSerial = 0;
-    std::list<Opener> openers;
+    // Openings run on threads kept for the next one; each opening owns what it uses.
+    ThreadPool openers;
 
     // What the worker waits on, for stop() to end: the opening of the
     // connection it chose, or the stream it exchanges on.
     std::mutex busyMutex;
     std::shared_ptr<StreamBox> awaited;
     TcpStream* inUse = nullptr;
-
-    std::thread worker;
 
     // Marks what the worker waits on until the end of the scope. Once stop()
     // has begun it fails instead: stop() may have looked already.
@@ -90,28 +89,18 @@ struct ConnectionChannel::State {
         State& s_;
     };
 
-    // With poolMutex held. Starts the opening thread and gives the entry at once.
+    // With poolMutex held. Starts the opening and gives the entry at once.
     PoolEntry openEntry() {
-        std::erase_if(openers, [](Opener& o) {
-            if (!o.done) return false;
-            o.thread.join();
-            return true;
-        });
         PoolEntry entry{nextSerial, settings.clock(), std::make_shared<StreamBox>()};
-        Opener& opener = openers.emplace_back();
-        try {
-            opener.thread = std::thread([this, box = entry.box, &done = opener.done] {
-                try {
-                    box->fill(std::make_shared<TcpStream>(settings.open(address, settings.limits)));
-                } catch (...) {
-                    box->fail(std::current_exception());
-                }
-                done = true;
-            });
-        } catch (...) {
-            openers.pop_back();
-            throw;
-        }
+        bool started = openers.start([box = entry.box, open = settings.open, address = address,
+                                      limits = settings.limits](std::stop_token) {
+            try {
+                box->fill(std::make_shared<TcpStream>(open(address, limits)));
+            } catch (...) {
+                box->fail(std::current_exception());
+            }
+        });
+        if (!started) throw channelClosed();
         ++nextSerial;
         return entry;
     }
@@ -189,42 +178,18 @@ struct ConnectionChannel::State {
         return {target.uri, std::move(std::get<Response>(answer))};
     }
 
-    void work() {
-        for (;;) {
-            try {
-                std::optional<ChannelEntry> entry = queue.take();
-                if (!entry) return;
-                std::shared_ptr<ExchangeResult> result;
-                try {
-                    result = std::make_shared<ExchangeResult>(serve(entry->target));
-                } catch (...) {
-                    entry->reply->fail(std::current_exception());
-                    continue;
-                }
-                entry->reply->fill(std::move(result));
-            } catch (const std::exception& e) {
-                consoleLine("connchan error: " + failureText(e));
-            }
-        }
-    }
-
-    // Fails what is queued, ends the wait or exchange under way at once, and
-    // joins every thread that was started.
+    // Fails the requests waiting for their turn, ends the wait or exchange under
+    // way at once and waits for it, then for the openings under way.
     void stop() {
         stopping = true;
-        queue.close();
+        turns.stop();
         {
             std::lock_guard lock(busyMutex);
             if (awaited) awaited->fail(std::make_exception_ptr(channelClosed()));
             if (inUse) inUse->interrupt();
         }
-        if (worker.joinable()) worker.join();
-        std::list<Opener> left;
-        {
-            std::lock_guard lock(poolMutex);
-            left.splice(left.end(), openers);
-        }
-        for (Opener& o : left) o.thread.join();
+        turns.finish();
+        openers.finish(Steady::now() + settings.limits.connect + std::chrono::seconds(1));
     }
 };
 
@@ -232,11 +197,8 @@ struct ConnectionChannel::State {
 ConnectionChannel::ConnectionChannel(std::string serverAddress, ChannelSettings settings)
     : state_(std::make_unique<State>(std::move(serverAddress), std::move(settings))) {
     try {
-        {
-            std::lock_guard lock(state_->poolMutex);
-            state_->topUp();
-        }
-        state_->worker = std::thread([s = state_.get()] { s->work(); });
+        std::lock_guard lock(state_->poolMutex);
+        state_->topUp();
     } catch (...) {
         state_->stop();
         throw;
@@ -245,7 +207,11 @@ ConnectionChannel::ConnectionChannel(std::string serverAddress, ChannelSettings 
 
 ConnectionChannel::~ConnectionChannel() { state_->stop(); }
 
-void ConnectionChannel::submit(ChannelEntry entry) { state_->queue.put(std::move(entry)); }
+ExchangeResult ConnectionChannel::exchange(const ExchangeTarget& target) {
+    return state_->turns.run([&] { return state_->serve(target); });
+}
+
+std::size_t ConnectionChannel::waiting() const { return state_->turns.waiting(); }
 
 ConnectionChannelPtr openConnectionChannel(const std::string& serverAddress, ChannelSettings settings) {
     return std::make_shared<ConnectionChannel>(serverAddress, std::move(settings));
@@ -285,9 +251,7 @@ TcpStream openTCPConnection(const Uri& address, StreamLimits limits) {
 
 ExchangeResult requestViaConnchan(ConnectionChannel& channel, ExchangeTarget target) {
     requireHttpScheme(target.uri);
-    auto reply = std::make_shared<ReplyBox<std::shared_ptr<ExchangeResult>>>();
-    channel.submit({std::move(target), reply});
-    return std::move(*reply->wait());
+    return channel.exchange(target);
 }
 
 }  // namespace qg

@@ -1,10 +1,11 @@
 #pragma once
 // A connection channel: one game session's standing link to one game server.
-// Requests queue up and one worker thread serves them in order, each over a
-// connection of its own that was opened ahead of time (a pool of five, none
-// older than 60 s). The channel owns its worker and opening threads; its
-// destructor fails what is still queued, ends the request under way (waiting
-// for its connection or exchanging on it) at once and joins them.
+// Requests are served one at a time, in the order they came, each on its
+// caller's thread at its turn, and each over a connection of its own that was
+// opened ahead of time (a pool of five, none older than 60 s) on the channel's
+// opening threads. The destructor fails the requests waiting for their turn,
+// ends the one under way (waiting for its connection or exchanging on it) at
+// once, and waits for it and for the openings under way.
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -12,7 +13,6 @@
 #include <string>
 #include <thread>
 
-#include "base/channel.h"
 #include "http/message.h"
 #include "http/tcp_stream.h"
 
@@ -43,12 +43,6 @@ struct ChannelSettings {
     };
 };
 
-// One queued request: where it goes, and the box its outcome goes into.
-struct ChannelEntry {
-    ExchangeTarget target;
-    std::shared_ptr<ReplyBox<std::shared_ptr<ExchangeResult>>> reply;
-};
-
 class ConnectionChannel {
   public:
     // The server address names the scheme (http), the host and optionally a
@@ -58,8 +52,12 @@ class ConnectionChannel {
     ConnectionChannel(const ConnectionChannel&) = delete;
     ConnectionChannel& operator=(const ConnectionChannel&) = delete;
 
-    // Queues the entry; the worker fills its box exactly once.
-    void submit(ChannelEntry entry);
+    // Waits for the request's turn, then sends it and reads the answer on this
+    // thread; a failure passes to the caller.
+    ExchangeResult exchange(const ExchangeTarget& target);
+
+    // How many requests wait for their turn now.
+    std::size_t waiting() const;
 
   private:
     struct State;

@@ -7,11 +7,12 @@
 namespace qg {
 
 LogRunner::LogRunner(LogChannel channel, std::string folder, SteadyClock clock,
-                     std::chrono::microseconds pause)
+                     std::chrono::microseconds pause, std::shared_ptr<QuietTimes> quiet)
     : channel_(std::move(channel)),
       folder_(std::move(folder)),
       clock_(std::move(clock)),
       pause_(pause),
+      quiet_(std::move(quiet)),
       thread_([this] { run(); }) {}
 
 LogRunner::~LogRunner() {
@@ -47,6 +48,7 @@ void LogRunner::letActionsGather() {
 void LogRunner::run() {
     LogFolderScope folder(folder_);
     for (auto batch = channel_->takeAll(); !batch.empty(); batch = channel_->takeAll()) {
+        if (quiet_) quiet_->awaitQuiet(std::chrono::steady_clock::now());
         for (LogAction& action : batch) {
             if (pastDeadline()) continue;
             try {

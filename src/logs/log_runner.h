@@ -6,11 +6,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 
+#include "base/quiet_times.h"
 #include "session/ref_type.h"
 
 namespace qg {
@@ -23,11 +25,14 @@ class LogRunner {
     // Starts the runner on the channel. The actions it runs append to files in
     // the folder (the working directory when empty). After each batch the
     // runner lets the next actions gather for the pause (until a stop), so that
-    // a page's many lines wake it a few times rather than once each.
+    // a page's many lines wake it a few times rather than once each. With quiet
+    // times, a batch taken while a browser request is being answered waits for
+    // the answers to be out, but no longer than its patience.
     explicit LogRunner(
         LogChannel channel, std::string folder = {},
         SteadyClock clock = [] { return std::chrono::steady_clock::now(); },
-        std::chrono::microseconds pause = std::chrono::milliseconds(1));
+        std::chrono::microseconds pause = std::chrono::milliseconds(1),
+        std::shared_ptr<QuietTimes> quiet = nullptr);
     // Stops as stop() with a limit of five seconds from now, then joins.
     ~LogRunner();
     LogRunner(const LogRunner&) = delete;
@@ -48,6 +53,7 @@ class LogRunner {
     std::string folder_;
     SteadyClock clock_;
     std::chrono::microseconds pause_;
+    std::shared_ptr<QuietTimes> quiet_;
     std::mutex mutex_;
     std::condition_variable stopped_;
     std::optional<SteadyTime> deadline_;

@@ -11,7 +11,15 @@
 namespace qg {
 
 struct PageLoadWorker::Shared {
-    Channel<PageLoadWork> works;
+    explicit Shared(std::shared_ptr<QuietTimes> quiet) : quiet(std::move(quiet)) {}
+
+    struct Handed {
+        PageLoadWork work;
+        std::chrono::steady_clock::time_point came;
+    };
+
+    const std::shared_ptr<QuietTimes> quiet;
+    Channel<Handed> works;
     std::mutex mutex;
     std::optional<std::chrono::steady_clock::time_point> deadline;  // under mutex; the first finish() sets it
 
@@ -45,16 +53,19 @@ void runWork(const PageLoadWork& work) {
 
 }  // namespace
 
-PageLoadWorker::PageLoadWorker()
-    : shared_(std::make_shared<Shared>()), thread_([shared = shared_] {
-          while (auto work = shared->works.take()) {
-              if (!shared->pastDeadline()) runWork(*work);
+PageLoadWorker::PageLoadWorker(std::shared_ptr<QuietTimes> quiet)
+    : shared_(std::make_shared<Shared>(std::move(quiet))), thread_([shared = shared_] {
+          while (auto handed = shared->works.take()) {
+              if (shared->quiet) shared->quiet->awaitQuiet(handed->came);
+              if (!shared->pastDeadline()) runWork(handed->work);
           }
       }) {}
 
 PageLoadWorker::~PageLoadWorker() { finish(std::chrono::steady_clock::now() + std::chrono::seconds(5)); }
 
-void PageLoadWorker::hand(PageLoadWork work) { shared_->works.put(std::move(work)); }
+void PageLoadWorker::hand(PageLoadWork work) {
+    shared_->works.put({std::move(work), std::chrono::steady_clock::now()});
+}
 
 bool PageLoadWorker::finish(std::chrono::steady_clock::time_point deadline) {
     return thread_.finish(shared_->endBy(deadline));

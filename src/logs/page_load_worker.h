@@ -11,6 +11,9 @@
 // "processpage logging error: " and its text, any other failure as
 // "page-load log error: " and its text.
 //
+// While a browser request is being answered, the next work waits for the
+// answers to be out (QuietTimes), but no longer than its patience.
+//
 // The worker owns its thread; what the thread uses is shared with it, so that a
 // thread left running past a deadline outlives the worker safely.
 #include <chrono>
@@ -18,6 +21,7 @@
 #include <memory>
 
 #include "base/ending_thread.h"
+#include "base/quiet_times.h"
 
 namespace qg {
 
@@ -25,7 +29,8 @@ using PageLoadWork = std::function<void()>;
 
 class PageLoadWorker {
   public:
-    PageLoadWorker();
+    // Without quiet times the works run as soon as they come.
+    explicit PageLoadWorker(std::shared_ptr<QuietTimes> quiet = nullptr);
     // Finishes with a limit of five seconds from now, unless finish() ran already.
     ~PageLoadWorker();
     PageLoadWorker(const PageLoadWorker&) = delete;

@@ -72,20 +72,17 @@ RequestItem routedRequest(const ConnectionContext& context, Request& request) {
         ConnectionType{cookie, forwardedUserAgent(request.headers), serverUriOf(server), std::move(channel),
                        std::move(characterName), recordSession(context.sessionsDb)},
         session.sessionData, context.logChannel, context.pageLoads, context.tasks};
-    return RequestItem{std::move(uri), std::move(params), std::move(env), std::make_shared<ReplySlot>()};
+    return RequestItem{std::move(uri), std::move(params), std::move(env)};
 }
 
 // The worker's answer, or the failure answer when the serving failed.
-std::shared_ptr<Response> answerFromWorker(const ConnectionContext& context, RequestItem item) {
-    std::shared_ptr<ReplySlot> reply = item.reply;
-    const std::string label = "result:" + loggedForm(item.uri);
-    RequestWorker& worker = isChatRequest(item.uri) ? context.chatWorker : context.pageWorker;
-    worker.submit(std::move(item));
-    return logTimeInterval(context.serverLog, label, [&] {
+Response answerFromWorker(const ConnectionContext& context, const RequestItem& item) {
+    const RequestWorker& worker = isChatRequest(item.uri) ? context.chatWorker : context.pageWorker;
+    return logTimeInterval(context.serverLog, "result:" + loggedForm(item.uri), [&] {
         try {
-            return reply->wait();
+            return worker.serve(item);
         } catch (...) {
-            return std::make_shared<Response>(failureAnswer(std::current_exception()));
+            return failureAnswer(std::current_exception());
         }
     });
 }
@@ -100,10 +97,10 @@ void serve(const ConnectionContext& context, TcpStream& stream, const std::funct
         closeHttpStream(stream);
         return;
     }
-    std::shared_ptr<Response> answer =
-        answerFromWorker(context, routedRequest(context, std::get<Request>(read)));
+    QuietTimes::Answering answering(context.quiet);
+    Response answer = answerFromWorker(context, routedRequest(context, std::get<Request>(read)));
     logTimeInterval(log, "send to browser", [&] {
-        respondHTTP(stream, *answer);
+        respondHTTP(stream, answer);
         closeHttpStream(stream);
     });
 }

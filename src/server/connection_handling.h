@@ -1,7 +1,7 @@
 #pragma once
 // The serving of one browser connection once the data files are loaded: its one
-// request is read, its game session and server are found, the request is queued
-// for the page worker or the chat worker, and the outcome is written back, the
+// request is read, its game session and server are found, the request is served
+// by the page worker or the chat worker at its turn, and the outcome is written back, the
 // handler's answer as it is or a failure as a status 500 text. The connection
 // is closed on every way out.
 #include <functional>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/form.h"
+#include "base/quiet_times.h"
 #include "http/message.h"
 #include "http/tcp_stream.h"
 #include "server/request_worker.h"
@@ -30,6 +31,8 @@ struct ConnectionContext {
     std::shared_ptr<PageLoadWorker> pageLoads;
     std::shared_ptr<BackgroundTasks> tasks;
     ChannelSettings channelSettings;
+    // Marked while a request is being answered, so that the logging waits.
+    QuietTimes& quiet;
 };
 
 // Reads, queues, waits and answers; requestRead is called once the request is

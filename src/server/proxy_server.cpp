@@ -56,14 +56,17 @@ struct StopSignal {
 // What the workers and the connection threads share with the server.
 struct ServerCore {
     ServerCore(const RequestHandler& pageHandler, const RequestHandler& chatHandler, LogChannel channel,
-               const ChannelSettings& channelSettings)
-        : logChannel(std::move(channel)),
+               std::shared_ptr<QuietTimes> quietTimes, const ChannelSettings& channelSettings)
+        : quiet(std::move(quietTimes)),
+          logChannel(std::move(channel)),
           serverLog(logRecord(logChannel)),
+          writers(quiet),
+          pageLoads(std::make_shared<PageLoadWorker>(quiet)),
           sessionsDb(openSessionsDatabase()),
           pageWorker(pageServing(pageHandler, serverLog)),
           chatWorker(chatServing(chatHandler)),
-          context{*sessionsDb,      sessionMap, pageWorker, chatWorker, logChannel,
-                  writers.queues(), serverLog,  pageLoads,  tasks,      channelSettings} {}
+          context{*sessionsDb, sessionMap, pageWorker, chatWorker,      logChannel, writers.queues(),
+                  serverLog,   pageLoads,  tasks,      channelSettings, *quiet} {}
 
     static RefType logRecord(LogChannel channel) {
         RefType ref;
@@ -76,10 +79,11 @@ struct ServerCore {
         return db;
     }
 
+    std::shared_ptr<QuietTimes> quiet;
     LogChannel logChannel;
     RefType serverLog;
     DatabaseWriters writers;
-    std::shared_ptr<PageLoadWorker> pageLoads = std::make_shared<PageLoadWorker>();
+    std::shared_ptr<PageLoadWorker> pageLoads;
     std::shared_ptr<BackgroundTasks> tasks = std::make_shared<BackgroundTasks>();
     std::unique_ptr<Database> sessionsDb;
     SessionMap sessionMap;
@@ -159,6 +163,7 @@ bool shutDown(ServerCore& core, LogRunner& logRunner, TcpListener& listener, con
     const auto start = Steady::now();
     const auto deadline = start + options.stopLimit;
     const auto grace = std::min(start + options.requestGrace, deadline);
+    core.quiet->open();
     listener.close();
     core.pageWorker.stop();
     core.chatWorker.stop();
@@ -194,7 +199,9 @@ Response loadingAnswer() {
 
 void runproxyserver(RequestHandler pageHandler, RequestHandler chatHandler, ServerOptions options) {
     auto logChannel = std::make_shared<Channel<LogAction>>();
-    LogRunner logRunner(logChannel, options.logFolder);
+    auto quiet = std::make_shared<QuietTimes>();
+    LogRunner logRunner(
+        logChannel, options.logFolder, [] { return Steady::now(); }, std::chrono::milliseconds(1), quiet);
     log_debug_msg(ServerCore::logRecord(logChannel), "runproxyserver");
 
     auto stop = std::make_shared<StopSignal>();
@@ -203,7 +210,7 @@ void runproxyserver(RequestHandler pageHandler, RequestHandler chatHandler, Serv
 
     TcpListener listener(options.port());
     const std::uint16_t port = listener.port();
-    auto core = std::make_unique<ServerCore>(pageHandler, chatHandler, logChannel, options.channels);
+    auto core = std::make_unique<ServerCore>(pageHandler, chatHandler, logChannel, quiet, options.channels);
     stop->attach(&listener);
 
     auto update = options.startupUpdate ? options.startupUpdate : [] { updateDataFiles(); };

@@ -1,25 +1,23 @@
 #pragma once
-// A request worker: one thread that serves the requests of its channel one at a
-// time, in the order they were queued, and puts each outcome (the answer, or
-// the failure that the serving raised) into the request's reply box. The page
-// worker and the chat worker are two of these.
+// A request worker: serves the requests given to it one at a time, in the
+// order they came. Each is served on the thread of the connection that brought
+// it, at its turn, while the connections behind it wait for theirs; a worker
+// thread fed by a queue would serve them in the same order, at the cost of two
+// hand-overs between threads for every request. The page worker and the chat
+// worker are two of these.
 #include <chrono>
 #include <functional>
 #include <memory>
 
-#include "base/channel.h"
-#include "base/ending_thread.h"
+#include "base/turns.h"
 #include "pages/request_environment.h"
 
 namespace qg {
-
-using ReplySlot = ReplyBox<std::shared_ptr<Response>>;
 
 struct RequestItem {
     Uri uri;
     OptionalForm params;
     RequestEnvironment env;
-    std::shared_ptr<ReplySlot> reply;
 };
 
 using ServeFn = std::function<Response(const RequestItem&)>;
@@ -32,21 +30,22 @@ class RequestWorker {
     RequestWorker(const RequestWorker&) = delete;
     RequestWorker& operator=(const RequestWorker&) = delete;
 
-    // Queues the item. Once the worker is stopping, the item's box is filled
-    // at once with the failure "the proxy is stopping".
-    void submit(RequestItem item);
+    // Waits for the item's turn and serves it on this thread; a failure of the
+    // serving passes to the caller. Once the worker is stopping, fails at once
+    // with "the proxy is stopping".
+    Response serve(const RequestItem& item) const;
 
-    // Takes no more items and fails those still queued at once; the request
-    // under way goes on. Does not wait.
+    // Serves no more items: those waiting for their turn fail at once, and so
+    // does every later one; the request under way goes on. Does not wait.
     void stop();
     // stop(), then waits until the request under way has ended or the deadline
-    // has passed; a thread still busy then is left to end with the process.
+    // has passed, and says whether it ended; one still busy then goes on.
     bool finish(std::chrono::steady_clock::time_point deadline);
 
   private:
-    struct Shared;
-    std::shared_ptr<Shared> shared_;
-    EndingThread thread_;
+    // Shared with the serving under way, which may outlast the worker.
+    std::shared_ptr<const ServeFn> serve_;
+    Turns turns_;
 };
 
 // The page worker's serving: the request's line in files-downloaded.txt and its

@@ -80,11 +80,13 @@ constexpr auto longestGathering = std::chrono::milliseconds(50);
 // takes whatever is queued at once, and what has come after a short pause, and
 // commits it together: one commit costs as much as many rows, and a page's
 // saves come a millisecond or two apart, so a page costs about one commit and
-// a writer that falls behind catches up.
-void runWriter(Database& db, Channel<DatabaseAction>& channel) {
+// a writer that falls behind catches up. With quiet times, what is taken while
+// a browser request is being answered waits for the answers to be out first.
+void runWriter(Database& db, Channel<DatabaseAction>& channel, QuietTimes* quiet) {
     for (auto batch = channel.takeAll(); !batch.empty(); batch = channel.takeAll()) {
         const auto gatheredUntil = std::chrono::steady_clock::now() + longestGathering;
         for (;;) {
+            if (quiet) quiet->awaitQuiet(std::chrono::steady_clock::now());
             for (auto& action : batch) runAction(db, action);
             if (std::chrono::steady_clock::now() >= gatheredUntil) break;
             std::this_thread::sleep_for(gatheringPause);
@@ -97,9 +99,9 @@ void runWriter(Database& db, Channel<DatabaseAction>& channel) {
 
 // The thread owns the database, and counts as ended once it has closed it, so
 // that the finish limit covers the closing.
-Writer startWriter(std::unique_ptr<Database> db) {
+Writer startWriter(std::unique_ptr<Database> db, std::shared_ptr<QuietTimes> quiet) {
     auto channel = std::make_shared<Channel<DatabaseAction>>();
-    EndingThread thread([db = std::move(db), channel] { runWriter(*db, *channel); });
+    EndingThread thread([db = std::move(db), channel, quiet] { runWriter(*db, *channel, quiet.get()); });
     return Writer{std::move(channel), std::move(thread)};
 }
 
@@ -110,20 +112,25 @@ void commitBeforeWaiting(Database& db) {
 }
 
 struct DatabaseWriters::WriterMap {
-    WriterMap(FolderKind kind, std::string_view openingLabel, bool createsPageloads)
-        : kind(kind), openingLabel(openingLabel), createsPageloads(createsPageloads) {}
+    WriterMap(FolderKind kind, std::string_view openingLabel, bool createsPageloads,
+              std::shared_ptr<QuietTimes> quiet)
+        : kind(kind),
+          openingLabel(openingLabel),
+          createsPageloads(createsPageloads),
+          quiet(std::move(quiet)) {}
 
     const FolderKind kind;
     const std::string_view openingLabel;
     const bool createsPageloads;
+    const std::shared_ptr<QuietTimes> quiet;
     std::mutex mutex;
     bool closed = false;
     std::map<std::string, Writer> writers;
 };
 
-DatabaseWriters::DatabaseWriters()
-    : logMap_(std::make_unique<WriterMap>(FolderKind::sqlite3Log, "opening log db: ", true)),
-      stateMap_(std::make_unique<WriterMap>(FolderKind::state, "opening state db: ", false)) {}
+DatabaseWriters::DatabaseWriters(std::shared_ptr<QuietTimes> quiet)
+    : logMap_(std::make_unique<WriterMap>(FolderKind::sqlite3Log, "opening log db: ", true, quiet)),
+      stateMap_(std::make_unique<WriterMap>(FolderKind::state, "opening state db: ", false, quiet)) {}
 
 DatabaseWriters::~DatabaseWriters() {
     if (!finished_) finish();
@@ -156,7 +163,7 @@ void DatabaseWriters::queueAction(WriterMap& map, const std::string& fileName, D
         consoleLine(std::string(map.openingLabel) + fileName);
         std::unique_ptr<Database> db = openDatabaseFor(map.kind, fileName);
         if (map.createsPageloads) dbQuery(*db, createPageloadsTable, {});
-        found = map.writers.emplace(fileName, startWriter(std::move(db))).first;
+        found = map.writers.emplace(fileName, startWriter(std::move(db), map.quiet)).first;
     }
     found->second.channel->put(std::move(action));
 }

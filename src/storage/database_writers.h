@@ -3,12 +3,15 @@
 // actions queued for it in order. A database is opened on its first action and
 // stays open, with its writer, until the DatabaseWriters end. Handing over an
 // action only queues it: the caller never waits and never sees its result.
+// While a browser request is being answered, a writer holds its next actions
+// back until the answers are out (QuietTimes), but no longer than their patience.
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "base/quiet_times.h"
 #include "storage/database.h"
 
 namespace qg {
@@ -33,7 +36,8 @@ void commitBeforeWaiting(Database& db);
 
 class DatabaseWriters {
   public:
-    DatabaseWriters();
+    // Without quiet times the actions run as soon as they come.
+    explicit DatabaseWriters(std::shared_ptr<QuietTimes> quiet = nullptr);
     // Finishes with the default time limit, unless finish() ran already.
     ~DatabaseWriters();
     DatabaseWriters(const DatabaseWriters&) = delete;

@@ -309,17 +309,19 @@ TEST(ConnectionChannel, AddsTheFakeLatencyAfterEveryAnswerOnlyOnChannels) {
 }
 
 // A channel lives for the program, but its end must not wait for a server.
-TEST(ConnectionChannel, EndingTheChannelFailsWhatIsUnderWayAndQueued) {
+TEST(ConnectionChannel, EndingTheChannelFailsWhatIsUnderWayAndWaiting) {
     StandInGame game;
     game.on("/stall.php", test::raw("HTTP/1.1 200 OK\r\n", test::Reply::Then::stall));
+    game.on("/a.php", test::page("a"));
     auto channel = std::make_unique<ConnectionChannel>(game.address());
     std::thread underWay([&] { EXPECT_THROW(get(*channel, game, "stall.php"), Failure); });
     ASSERT_TRUE(game.waitForRequests(1));
-    auto queued = std::make_shared<ReplyBox<std::shared_ptr<ExchangeResult>>>();
-    channel->submit({buildServerRequest("ua", std::nullopt, game.uri(), std::nullopt), queued});
+    std::thread waiting([&] { EXPECT_THROW(get(*channel, game, "a.php"), Failure); });
+    while (channel->waiting() == 0) std::this_thread::yield();
     channel.reset();
     underWay.join();
-    EXPECT_THROW(queued->wait(), Failure);
+    waiting.join();
+    EXPECT_EQ(game.requests().size(), 1u);
 }
 
 // The destructor does not wait for a connection that is still being opened:
@@ -332,20 +334,16 @@ TEST(ConnectionChannel, EndingTheChannelEndsTheWaitForAConnection) {
     settings.poolSize = 1;
     settings.open = openings.function();
     auto channel = std::make_unique<ConnectionChannel>(game.address(), settings);
-    auto reply = std::make_shared<ReplyBox<std::shared_ptr<ExchangeResult>>>();
-    channel->submit(
-        {buildServerRequest("ua", std::nullopt, uriFromString(game.address() + "a.php"), std::nullopt),
-         reply});
-    ASSERT_TRUE(openings.waitForBegun(2));  // the request chose the first, the pool was topped up
-
-    std::thread ending([&] { channel.reset(); });
     auto outcome = std::async(std::launch::async, [&]() -> std::string {
         try {
-            return reply->wait()->answer.body;
+            return get(*channel, game, "a.php").answer.body;
         } catch (const Failure& failure) {
             return failure.what();
         }
     });
+    ASSERT_TRUE(openings.waitForBegun(2));  // the request chose the first, the pool was topped up
+
+    std::thread ending([&] { channel.reset(); });
     bool endedAtOnce = outcome.wait_for(20s) == std::future_status::ready;
     openings.release();
     ending.join();

@@ -1,8 +1,10 @@
-// A worker at the stop: the browsers whose requests wait in its queue are
+// A worker at the stop: the browsers whose requests wait for their turn are
 // answered at once, whatever the request under way does.
 #include "server/request_worker.h"
 
 #include <gtest/gtest.h>
+
+#include <future>
 
 #include "base/failure.h"
 #include "http/answers.h"
@@ -14,45 +16,53 @@ namespace {
 using namespace std::chrono_literals;
 
 RequestItem itemFor(const std::string& path) {
-    return RequestItem{*Uri::parseReference(path), std::nullopt, {}, std::make_shared<ReplySlot>()};
+    return RequestItem{*Uri::parseReference(path), std::nullopt, {}};
 }
 
-std::string failureOf(ReplySlot& reply) {
+std::string outcomeOf(std::future<Response>& answer) {
     try {
-        reply.wait();
+        return answer.get().body;
     } catch (const std::exception& e) {
         return failureText(e);
     }
-    return "no failure";
 }
 
-TEST(RequestWorker, AtTheStopTheQueuedRequestsFailAtOnceAndTheOneUnderWayGoesOn) {
-    test::Gate entered;
+// The worker's test double: each request says it has begun, and ends when let.
+struct HeldServing {
+    test::Gate slowEntered;
     test::Gate mayEnd;
-    RequestWorker worker([&](const RequestItem& item) {
-        entered.open();
-        mayEnd.wait();
-        return okResponse(item.uri.path, {});
-    });
-    RequestItem underWay = itemFor("/slow.php");
-    worker.submit(underWay);
-    entered.wait();
-    RequestItem queued[] = {itemFor("/a.php"), itemFor("/b.php")};
-    for (const RequestItem& item : queued) worker.submit(item);
+    ServeFn serving() {
+        return [this](const RequestItem& item) {
+            if (item.uri.path == "/slow.php") {
+                slowEntered.open();
+                mayEnd.wait();
+            }
+            return okResponse(item.uri.path, {});
+        };
+    }
+};
+
+std::future<Response> served(const RequestWorker& worker, const std::string& path) {
+    return std::async(std::launch::async, [&worker, path] { return worker.serve(itemFor(path)); });
+}
+
+TEST(RequestWorker, AtTheStopTheWaitingRequestsFailAtOnceAndTheOneUnderWayGoesOn) {
+    HeldServing held;
+    RequestWorker worker(held.serving());
+    std::future<Response> underWay = served(worker, "/slow.php");
+    held.slowEntered.wait();
+    std::future<Response> waiting = served(worker, "/a.php");
 
     worker.stop();
-    for (const RequestItem& item : queued) {
-        ASSERT_TRUE(item.reply->isFilled()) << item.uri.path;
-        EXPECT_EQ(failureOf(*item.reply), "the proxy is stopping");
-    }
-    RequestItem late = itemFor("/late.php");
-    worker.submit(late);
-    EXPECT_EQ(failureOf(*late.reply), "the proxy is stopping");
-    EXPECT_FALSE(underWay.reply->isFilled());
+    EXPECT_EQ(outcomeOf(waiting), "the proxy is stopping");
+    std::future<Response> late = served(worker, "/late.php");
+    EXPECT_EQ(outcomeOf(late), "the proxy is stopping");
+    EXPECT_EQ(underWay.wait_for(0s), std::future_status::timeout);
+    EXPECT_FALSE(worker.finish(std::chrono::steady_clock::now() + 10ms));
 
-    mayEnd.open();
+    held.mayEnd.open();
     EXPECT_TRUE(worker.finish(std::chrono::steady_clock::now() + 20s));
-    EXPECT_EQ(underWay.reply->wait()->body, "/slow.php");
+    EXPECT_EQ(outcomeOf(underWay), "/slow.php");
 }
 
 }  // namespace
