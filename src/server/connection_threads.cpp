@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 
+#include "base/channel.h"
 #include "base/console.h"
 #include "base/failure.h"
 #include "base/thread_pool.h"
@@ -25,6 +26,26 @@ struct ConnectionThreads::Shared {
     // Last, so that its threads are ended before what they reach is gone.
     ThreadPool pool;
 
+    // Counts the connection from here; once finishing has begun, closes it instead.
+    std::optional<std::list<Entry>::iterator> enter(TcpStream stream) {
+        std::lock_guard lock(mutex);
+        if (closed) {
+            stream.close();
+            return std::nullopt;
+        }
+        return entries.insert(entries.end(), Entry{std::make_shared<TcpStream>(std::move(stream))});
+    }
+
+    // Closes the connection and counts it no more.
+    void leave(std::list<Entry>::iterator entry) {
+        entry->stream->close();
+        {
+            std::lock_guard lock(mutex);
+            entries.erase(entry);
+        }
+        ended.notify_all();
+    }
+
     void serve(std::list<Entry>::iterator entry, const ConnectionWork& work) {
         TcpStream& stream = *entry->stream;
         auto requestRead = [&] {
@@ -36,12 +57,7 @@ struct ConnectionThreads::Shared {
         } catch (const std::exception& e) {
             consoleLine("connection thread failed: " + failureText(e));
         }
-        stream.close();
-        {
-            std::lock_guard lock(mutex);
-            entries.erase(entry);
-        }
-        ended.notify_all();
+        leave(entry);
     }
 };
 
@@ -51,24 +67,74 @@ ConnectionThreads::~ConnectionThreads() {
     finish(std::chrono::steady_clock::now() + std::chrono::seconds(5));
 }
 
-void ConnectionThreads::start(TcpStream stream, ConnectionWork work) {
-    std::lock_guard lock(shared_->mutex);
-    if (shared_->closed) {
-        stream.close();
-        return;
+// One turn of the accepting: what it needs, shared by the threads it passes to.
+struct ConnectionThreads::Accepting {
+    Accepting(std::shared_ptr<Shared> shared, TcpListener& listener, ConnectionWork work,
+              std::function<void(const AcceptFailure&)> passingFailure)
+        : shared(std::move(shared)),
+          listener(listener),
+          work(std::move(work)),
+          passingFailure(std::move(passingFailure)) {}
+
+    std::shared_ptr<Shared> shared;
+    TcpListener& listener;
+    ConnectionWork work;
+    std::function<void(const AcceptFailure&)> passingFailure;
+    ReplyBox<bool> ended;
+
+    // The accepting from this thread on, until it is handed on with a connection
+    // to serve here, or ends.
+    void run(const std::shared_ptr<Accepting>& self) {
+        for (;;) {
+            try {
+                std::optional<TcpStream> stream = listener.accept();
+                if (!stream) {
+                    ended.fill(true);
+                    return;
+                }
+                auto entry = shared->enter(std::move(*stream));
+                if (!entry) continue;
+                if (!handOn(self, *entry)) {
+                    ended.fill(true);
+                    return;
+                }
+                shared->serve(*entry, work);
+                return;
+            } catch (const AcceptFailure& e) {
+                if (!e.passing()) {
+                    ended.fail(std::current_exception());
+                    return;
+                }
+                passingFailure(e);
+            } catch (...) {
+                ended.fail(std::current_exception());
+                return;
+            }
+        }
     }
-    // Counted from here; a connection that gets no thread is taken back under the lock held here.
-    auto entry = shared_->entries.insert(shared_->entries.end(),
-                                         Shared::Entry{std::make_shared<TcpStream>(std::move(stream))});
-    try {
-        shared_->pool.start([shared = shared_, entry, work = std::move(work)](std::stop_token) {
-            shared->serve(entry, work);
-        });
-    } catch (const std::exception& e) {  // threads or memory running short
-        entry->stream->close();
-        shared_->entries.erase(entry);
-        throw AcceptFailure(true, "cannot start a thread for the connection: " + std::string(e.what()));
+
+    // Another thread takes up the accepting; when none can be had, this
+    // connection is closed and this thread goes on accepting. Says false when
+    // the threads are finishing: the accepting ends then.
+    bool handOn(const std::shared_ptr<Accepting>& self, std::list<Shared::Entry>::iterator entry) {
+        bool started = false;
+        try {
+            started = shared->pool.start([self](std::stop_token) { self->run(self); });
+        } catch (const std::exception& e) {  // threads or memory running short
+            shared->leave(entry);
+            throw AcceptFailure(true, "cannot start a thread for the connection: " + std::string(e.what()));
+        }
+        if (!started) shared->leave(entry);
+        return started;
     }
+};
+
+void ConnectionThreads::acceptAndServe(TcpListener& listener, ConnectionWork work,
+                                       std::function<void(const AcceptFailure&)> passingFailure) {
+    auto accepting =
+        std::make_shared<Accepting>(shared_, listener, std::move(work), std::move(passingFailure));
+    shared_->pool.start([accepting](std::stop_token) { accepting->run(accepting); });
+    accepting->ended.wait();
 }
 
 void ConnectionThreads::interruptReading() {

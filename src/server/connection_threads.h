@@ -1,7 +1,10 @@
 #pragma once
 // The threads of the browser connections: each accepted connection is served
 // on a thread of their own pool, which keeps a thread idle for a while for the
-// next one. The owner ends them: finish() waits for them up to a deadline,
+// next one. The thread that accepts a connection serves it, once it has handed
+// the accepting on to another thread of the pool, so that the serving starts
+// without a hand-over between threads. The owner ends them: finish() waits for
+// them up to a deadline,
 // interrupts the connections still open then, and joins the threads; a thread
 // still busy after that is left to end with the process, so what it uses must
 // be kept.
@@ -24,11 +27,15 @@ class ConnectionThreads {
     ConnectionThreads(const ConnectionThreads&) = delete;
     ConnectionThreads& operator=(const ConnectionThreads&) = delete;
 
-    // Starts the connection's thread; once finishing has begun, the stream is
-    // closed at once instead. A thread that cannot be started (threads or
-    // memory running short) closes the stream, counts for nothing, and is a
-    // passing AcceptFailure: the next connection may well get one.
-    void start(TcpStream stream, ConnectionWork work);
+    // Accepts connections on the listener until it is closed, each served on
+    // the thread that accepted it, and waits until the accepting has ended. A
+    // passing failure of the accept goes to the handler, and accepting goes on:
+    // so does a connection whose accepting cannot be handed on (threads or
+    // memory running short), which is closed and counts for nothing. Any other
+    // failure ends the accepting and passes to the caller. Once finishing has
+    // begun, a connection is closed at once instead.
+    void acceptAndServe(TcpListener& listener, ConnectionWork work,
+                        std::function<void(const AcceptFailure&)> passingFailure);
 
     // Interrupts the connections whose request has not been read yet: at a
     // stop, no new request is taken, while those being answered go on.
@@ -40,6 +47,7 @@ class ConnectionThreads {
 
   private:
     struct Shared;
+    struct Accepting;
     std::shared_ptr<Shared> shared_;
 };
 

@@ -138,17 +138,10 @@ void acceptConnections(ServerCore& core, TcpListener& listener, StopSignal& stop
     auto serve = [&core](TcpStream& stream, const std::function<void()>& requestRead) {
         serveConnection(core, stream, requestRead);
     };
-    for (;;) {
-        try {
-            std::optional<TcpStream> stream = listener.accept();
-            if (!stream) return;
-            core.connections.start(std::move(*stream), serve);
-        } catch (const AcceptFailure& e) {
-            if (!e.passing()) throw;
-            consoleLine("accept error: " + failureText(e));
-            stop.pause(pause);
-        }
-    }
+    core.connections.acceptAndServe(listener, serve, [&stop, pause](const AcceptFailure& e) {
+        consoleLine("accept error: " + failureText(e));
+        stop.pause(pause);
+    });
 }
 
 std::chrono::milliseconds remaining(Steady::time_point deadline) {
