@@ -3,6 +3,7 @@
 // entry names are compared exactly, case included.
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,28 @@ struct StateSets {
 // to one request's thread; threads started for the request get copies.
 using StateHolder = std::optional<StateSets>;
 using StateRef = std::shared_ptr<StateHolder>;
+
+// What one request has read from, or written to, each of its state files, as
+// the printed text without its line break. Only requests read and write their
+// state files, one request at a time, so between the request's own reads and
+// writes the files hold what is recorded here: a save can tell that a file
+// already holds its new text without reading the file again.
+class StateFileTexts {
+  public:
+    bool holds(std::string_view fileName, std::string_view text) const {
+        std::lock_guard lock(mutex_);
+        auto it = texts_.find(fileName);
+        return it != texts_.end() && it->second == text;
+    }
+    void record(std::string_view fileName, std::string text) {
+        std::lock_guard lock(mutex_);
+        texts_.insert_or_assign(std::string(fileName), std::move(text));
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    std::map<std::string, std::string, std::less<>> texts_;
+};
 
 // Each fails (Failure) on a holder without state or an unknown set name, and
 // then leaves the holder as it was.

@@ -69,13 +69,14 @@ void saveState(const RefType& ref) {
     // A cleared session keeps its file empty; the other files are still named by the set as held.
     StateMap session = sets.sessionCleared ? StateMap{} : sets.session;
 
-    writeStateFile(sessionStateFileName(*sessionId), session);
+    StateFileTexts* record = ref.stateFiles.get();
+    writeStateFile(sessionStateFileName(*sessionId), session, record);
     std::string character = sessionEntry(sets, "character");
-    writeStateFile(characterStateFileName(character), sets.character);
+    writeStateFile(characterStateFileName(character), sets.character, record);
     BigInt ascension = sessionNumber(sets, "ascension number");
-    writeStateFile(ascensionStateFileName(character, printed(ascension)), sets.ascension);
+    writeStateFile(ascensionStateFileName(character, printed(ascension)), sets.ascension, record);
     BigInt day = sessionNumber(sets, "day");
-    writeStateFile(dayStateFileName(character, printed(ascension), printed(day)), sets.day);
+    writeStateFile(dayStateFileName(character, printed(ascension), printed(day)), sets.day, record);
 
     // The rows take a copy of each set along, made once: an initializer list would copy them again.
     std::vector<TableRows> tables;
@@ -91,7 +92,7 @@ void clearSessionStateFile(const RefType& ref) {
     auto sessionId = getSessionIdAndState(ref).first;
     if (!sessionId)
         throw UserError("cannot clear the session state: the request carries no game session cookie");
-    writeStateFile(sessionStateFileName(*sessionId), {});
+    writeStateFile(sessionStateFileName(*sessionId), {}, ref.stateFiles.get());
     if (ref.stateRef && *ref.stateRef) (*ref.stateRef)->sessionCleared = true;
 }
 
