@@ -19,10 +19,6 @@
 namespace qg {
 namespace {
 
-// Records the traceback of the failing frame, leaving out the handler's own.
-constexpr const char* errorHandlerChunk =
-    "local dtb = debug.traceback; return function(e) quillgate_debug_traceback = dtb(\"\", 2) return e end";
-
 const std::string* inputNamed(const ScriptInputs& inputs, std::string_view name) {
     const std::string* found = nullptr;
     for (const auto& [inputName, value] : inputs)
@@ -113,8 +109,7 @@ ScriptResult<ScriptValues> run_lua_code(std::string_view kind, const std::string
     }
     registerDebugPrint(state, context);
 
-    lua::loadstring(state, errorHandlerChunk);
-    lua::pcall(state, 0, 1, 0);
+    lua::pushtracebackrecorder(state, "quillgate_debug_traceback");
 
     if (int status = lua::loadstring(state, script); status != 0)
         return loadFailure(state, status, scriptPath);

@@ -38,10 +38,15 @@ TEST_F(ScriptRunTest, ARunTimeErrorCarriesItsMessageAndTraceback) {
     std::string path = settings_.scriptsFolder + "/test.lua";
     EXPECT_TRUE(failed.message.starts_with("error running code (" + path + "):\n[string ")) << failed.message;
     EXPECT_TRUE(failed.message.ends_with(":1: x")) << failed.message;
-    EXPECT_TRUE(failed.traceback.starts_with("\nstack traceback:\n")) << failed.traceback;
+    // It begins at the frame that raised the error, whatever the script did to the debug library.
+    EXPECT_TRUE(failed.traceback.starts_with("\nstack traceback:\n\t[C]: in function 'error'\n"))
+        << failed.traceback;
     EXPECT_TRUE(contains(failed.traceback, "in function 'f'")) << failed.traceback;
     EXPECT_TRUE(shown.starts_with("lua error!\nlua error, top = 2\nlua error: [string ")) << shown;
     EXPECT_TRUE(contains(shown, ":1: x\ntraceback: \nstack traceback:\n")) << shown;
+    ScriptFailure withoutDebug =
+        failure("process", "local function f() error('x') end\ndebug.traceback = nil debug = nil f()");
+    EXPECT_EQ(withoutDebug.traceback, failed.traceback);
 }
 
 TEST_F(ScriptRunTest, ErrorValuesWithoutTextAreNamedByTheirType) {
