@@ -1,6 +1,7 @@
 #pragma once
 // The ways threads hand work to each other: a first-in-first-out channel, a
 // one-slot box that is filled once and waited on, and a value behind its own lock.
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -16,10 +17,13 @@ namespace qg {
 template <class T>
 class Channel {
   public:
+    using Time = std::chrono::steady_clock::time_point;
+
     void put(T item) {
         {
             std::lock_guard lock(mutex_);
             if (closed_) return;
+            if (items_.empty()) oldest_ = std::chrono::steady_clock::now();
             items_.push_back(std::move(item));
         }
         ready_.notify_one();
@@ -35,10 +39,12 @@ class Channel {
         return item;
     }
 
-    // Takes every queued item at once, waiting while there is none.
-    std::deque<T> takeAll() {
+    // Takes every queued item at once, waiting while there is none; with a
+    // place for it, says when the first of them came.
+    std::deque<T> takeAll(Time* firstCame = nullptr) {
         std::unique_lock lock(mutex_);
         ready_.wait(lock, [&] { return !items_.empty() || closed_; });
+        if (firstCame) *firstCame = oldest_;
         return std::exchange(items_, {});
     }
 
@@ -59,6 +65,7 @@ class Channel {
     mutable std::mutex mutex_;
     std::condition_variable ready_;
     std::deque<T> items_;
+    Time oldest_;  // when the first of items_ came
     bool closed_ = false;
 };
 

@@ -14,7 +14,7 @@ QuietTimes::Answering::~Answering() {
 
 void QuietTimes::awaitQuiet(std::chrono::steady_clock::time_point came) {
     std::unique_lock lock(mutex_);
-    quiet_.wait_until(lock, came + patience, [&] { return answering_ == 0 || open_; });
+    quiet_.wait_until(lock, came + patience_, [&] { return answering_ == 0 || open_; });
 }
 
 void QuietTimes::open() {

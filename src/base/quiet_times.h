@@ -1,9 +1,11 @@
 #pragma once
 // Work that can wait yields to the browser. While a browser request is being
-// answered, a background worker (the page-load log, the text logs) holds its
-// next job back until the answers are out, since on a shared machine it would
-// slow the answer down; but never past the job's own limit, so that under
-// unbroken load it still keeps up. Jobs keep their order and none is dropped.
+// answered (from the moment it was read until its answer is sent), a
+// background worker (the page-load log, the text logs, the database writers)
+// holds its next job back until the answers are out, since on a shared machine
+// it would slow the answer down; but never longer than its patience from when
+// the job came, so that under unbroken load it still keeps up. Jobs keep their
+// order and none is dropped.
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -25,8 +27,9 @@ class QuietTimes {
         QuietTimes& times_;
     };
 
-    // How long a job may be held back, from the moment it came.
-    static constexpr std::chrono::milliseconds patience{20};
+    // Patience: how long a job may be held back, from the moment it came.
+    explicit QuietTimes(std::chrono::milliseconds patience = std::chrono::milliseconds(20))
+        : patience_(patience) {}
 
     // Waits until no request is being answered, the job that came at that
     // moment has waited its patience, or the times are open for good.
@@ -37,6 +40,7 @@ class QuietTimes {
     void open();
 
   private:
+    const std::chrono::milliseconds patience_;
     std::mutex mutex_;
     std::condition_variable quiet_;
     std::size_t answering_ = 0;  // under mutex

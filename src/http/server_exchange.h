@@ -36,8 +36,8 @@ ReadResult<Response> readResponse(TcpStream& stream, const Request& sent);
 // masked) and raises "simpleHTTP [Left ...]"; socket failures pass unchanged.
 ExchangeResult simpleHTTP(const ExchangeTarget& target, StreamLimits limits = {});
 
-// Queues the request on the channel and waits for its outcome; the channel's
-// failure is raised in the caller's thread.
+// Waits for the request's turn on the channel and exchanges it on this thread;
+// a failure is raised in the caller.
 ExchangeResult requestViaConnchan(ConnectionChannel& channel, ExchangeTarget target);
 
 // The body of a plain GET with the program's own user agent and no cookie.

@@ -6,8 +6,8 @@
 
 namespace qg {
 
-LogRunner::LogRunner(LogChannel channel, std::string folder, SteadyClock clock,
-                     std::chrono::microseconds pause, std::shared_ptr<QuietTimes> quiet)
+LogRunner::LogRunner(LogChannel channel, std::string folder, std::shared_ptr<QuietTimes> quiet,
+                     SteadyClock clock, std::chrono::microseconds pause)
     : channel_(std::move(channel)),
       folder_(std::move(folder)),
       clock_(std::move(clock)),
@@ -47,8 +47,9 @@ void LogRunner::letActionsGather() {
 
 void LogRunner::run() {
     LogFolderScope folder(folder_);
-    for (auto batch = channel_->takeAll(); !batch.empty(); batch = channel_->takeAll()) {
-        if (quiet_) quiet_->awaitQuiet(std::chrono::steady_clock::now());
+    LogChannel::element_type::Time firstCame;
+    for (auto batch = channel_->takeAll(&firstCame); !batch.empty(); batch = channel_->takeAll(&firstCame)) {
+        if (quiet_) quiet_->awaitQuiet(firstCame);
         for (LogAction& action : batch) {
             if (pastDeadline()) continue;
             try {

@@ -23,16 +23,16 @@ using SteadyClock = std::function<SteadyTime()>;
 class LogRunner {
   public:
     // Starts the runner on the channel. The actions it runs append to files in
-    // the folder (the working directory when empty). After each batch the
-    // runner lets the next actions gather for the pause (until a stop), so that
-    // a page's many lines wake it a few times rather than once each. With quiet
-    // times, a batch taken while a browser request is being answered waits for
-    // the answers to be out, but no longer than its patience.
+    // the folder (the working directory when empty). With quiet times, a batch
+    // that comes while a browser request is being answered waits for the
+    // answers to be out, but no longer than its patience from when its first
+    // action came. After each batch the runner lets the next actions gather for
+    // the pause (until a stop), so that a page's many lines wake it a few times
+    // rather than once each.
     explicit LogRunner(
-        LogChannel channel, std::string folder = {},
+        LogChannel channel, std::string folder = {}, std::shared_ptr<QuietTimes> quiet = nullptr,
         SteadyClock clock = [] { return std::chrono::steady_clock::now(); },
-        std::chrono::microseconds pause = std::chrono::milliseconds(1),
-        std::shared_ptr<QuietTimes> quiet = nullptr);
+        std::chrono::microseconds pause = std::chrono::milliseconds(1));
     // Stops as stop() with a limit of five seconds from now, then joins.
     ~LogRunner();
     LogRunner(const LogRunner&) = delete;

@@ -24,7 +24,7 @@ struct RequestEnvironment {
 };
 
 // (request URI, form parameters, environment) to the answer for the browser.
-// A failure passes to the worker, which hands it to the connection.
+// A failure passes through the worker to the connection, which answers it.
 using RequestHandler =
     std::function<Response(const Uri& requestUri, const OptionalForm& params, const RequestEnvironment& env)>;
 

@@ -31,11 +31,12 @@ struct ConnectionContext {
     std::shared_ptr<PageLoadWorker> pageLoads;
     std::shared_ptr<BackgroundTasks> tasks;
     ChannelSettings channelSettings;
-    // Marked while a request is being answered, so that the logging waits.
+    // Marked from the moment a request is read until its answer is sent, so
+    // that background work waits meanwhile.
     QuietTimes& quiet;
 };
 
-// Reads, queues, waits and answers; requestRead is called once the request is
+// Reads, waits for the worker's turn, serves and answers; requestRead is called once the request is
 // read. A read failure is printed as "recverror " and answered with nothing;
 // other failures before the answer leave the function after the close.
 void handleconnection(

@@ -67,8 +67,9 @@ ConnectionThreads::~ConnectionThreads() {
     finish(std::chrono::steady_clock::now() + std::chrono::seconds(5));
 }
 
-// One turn of the accepting: what it needs, shared by the threads it passes to.
-struct ConnectionThreads::Accepting {
+// The accepting, passed from thread to thread: what it needs, and the box that
+// tells the owner it has ended (filled) or failed.
+struct ConnectionThreads::Accepting : std::enable_shared_from_this<Accepting> {
     Accepting(std::shared_ptr<Shared> shared, TcpListener& listener, ConnectionWork work,
               std::function<void(const AcceptFailure&)> passingFailure)
         : shared(std::move(shared)),
@@ -82,44 +83,53 @@ struct ConnectionThreads::Accepting {
     std::function<void(const AcceptFailure&)> passingFailure;
     ReplyBox<bool> ended;
 
-    // The accepting from this thread on, until it is handed on with a connection
-    // to serve here, or ends.
-    void run(const std::shared_ptr<Accepting>& self) {
+    // Starts the accepting on a thread of the pool; false once finishing has begun.
+    bool startOnPool() {
+        return shared->pool.start([self = shared_from_this()](std::stop_token) { self->run(); });
+    }
+
+    // Accepts on this thread until a connection's accepting has been handed on,
+    // then serves that connection here; or until the accepting ends.
+    void run() {
+        std::optional<std::list<Shared::Entry>::iterator> served;
+        try {
+            served = acceptAndHandOn();
+        } catch (...) {
+            ended.fail(std::current_exception());
+            return;
+        }
+        if (!served) {
+            ended.fill(true);
+            return;
+        }
+        shared->serve(*served, work);
+    }
+
+    // The connection to serve here, once another thread accepts; nothing when
+    // the listener is closed or the threads are finishing.
+    std::optional<std::list<Shared::Entry>::iterator> acceptAndHandOn() {
         for (;;) {
             try {
                 std::optional<TcpStream> stream = listener.accept();
-                if (!stream) {
-                    ended.fill(true);
-                    return;
-                }
+                if (!stream) return std::nullopt;
                 auto entry = shared->enter(std::move(*stream));
                 if (!entry) continue;
-                if (!handOn(self, *entry)) {
-                    ended.fill(true);
-                    return;
-                }
-                shared->serve(*entry, work);
-                return;
+                if (!handOn(*entry)) return std::nullopt;
+                return entry;
             } catch (const AcceptFailure& e) {
-                if (!e.passing()) {
-                    ended.fail(std::current_exception());
-                    return;
-                }
+                if (!e.passing()) throw;
                 passingFailure(e);
-            } catch (...) {
-                ended.fail(std::current_exception());
-                return;
             }
         }
     }
 
-    // Another thread takes up the accepting; when none can be had, this
-    // connection is closed and this thread goes on accepting. Says false when
-    // the threads are finishing: the accepting ends then.
-    bool handOn(const std::shared_ptr<Accepting>& self, std::list<Shared::Entry>::iterator entry) {
+    // Another thread takes up the accepting. When none can be had, the
+    // connection is closed, counts for nothing, and is a passing failure; once
+    // the threads are finishing, it is closed and the result is false.
+    bool handOn(std::list<Shared::Entry>::iterator entry) {
         bool started = false;
         try {
-            started = shared->pool.start([self](std::stop_token) { self->run(self); });
+            started = startOnPool();
         } catch (const std::exception& e) {  // threads or memory running short
             shared->leave(entry);
             throw AcceptFailure(true, "cannot start a thread for the connection: " + std::string(e.what()));
@@ -133,8 +143,7 @@ void ConnectionThreads::acceptAndServe(TcpListener& listener, ConnectionWork wor
                                        std::function<void(const AcceptFailure&)> passingFailure) {
     auto accepting =
         std::make_shared<Accepting>(shared_, listener, std::move(work), std::move(passingFailure));
-    shared_->pool.start([accepting](std::stop_token) { accepting->run(accepting); });
-    accepting->ended.wait();
+    if (accepting->startOnPool()) accepting->ended.wait();
 }
 
 void ConnectionThreads::interruptReading() {

@@ -4,10 +4,9 @@
 // next one. The thread that accepts a connection serves it, once it has handed
 // the accepting on to another thread of the pool, so that the serving starts
 // without a hand-over between threads. The owner ends them: finish() waits for
-// them up to a deadline,
-// interrupts the connections still open then, and joins the threads; a thread
-// still busy after that is left to end with the process, so what it uses must
-// be kept.
+// them up to a deadline, interrupts the connections still open then, and joins
+// the threads; a thread still busy after that is left to end with the process,
+// so what it uses must be kept.
 #include <chrono>
 #include <functional>
 #include <memory>

@@ -193,8 +193,7 @@ Response loadingAnswer() {
 void runproxyserver(RequestHandler pageHandler, RequestHandler chatHandler, ServerOptions options) {
     auto logChannel = std::make_shared<Channel<LogAction>>();
     auto quiet = std::make_shared<QuietTimes>();
-    LogRunner logRunner(
-        logChannel, options.logFolder, [] { return Steady::now(); }, std::chrono::milliseconds(1), quiet);
+    LogRunner logRunner(logChannel, options.logFolder, quiet);
     log_debug_msg(ServerCore::logRecord(logChannel), "runproxyserver");
 
     auto stop = std::make_shared<StopSignal>();

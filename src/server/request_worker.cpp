@@ -13,6 +13,8 @@ Response RequestWorker::serve(const RequestItem& item) const {
     return turns_.run([serve = serve_, &item] { return (*serve)(item); });
 }
 
+std::size_t RequestWorker::waiting() const { return turns_.waiting(); }
+
 void RequestWorker::stop() { turns_.stop(); }
 
 bool RequestWorker::finish(std::chrono::steady_clock::time_point deadline) { return turns_.finish(deadline); }

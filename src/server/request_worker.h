@@ -35,6 +35,9 @@ class RequestWorker {
     // with "the proxy is stopping".
     Response serve(const RequestItem& item) const;
 
+    // How many requests wait for their turn now.
+    std::size_t waiting() const;
+
     // Serves no more items: those waiting for their turn fail at once, and so
     // does every later one; the request under way goes on. Does not wait.
     void stop();

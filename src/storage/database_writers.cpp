@@ -80,13 +80,16 @@ constexpr auto longestGathering = std::chrono::milliseconds(50);
 // takes whatever is queued at once, and what has come after a short pause, and
 // commits it together: one commit costs as much as many rows, and a page's
 // saves come a millisecond or two apart, so a page costs about one commit and
-// a writer that falls behind catches up. With quiet times, what is taken while
-// a browser request is being answered waits for the answers to be out first.
+// a writer that falls behind catches up. With quiet times, a batch that comes
+// while a browser request is being answered waits, before anything of it runs,
+// for the answers to be out, but no longer than its patience from when its
+// first action came.
 void runWriter(Database& db, Channel<DatabaseAction>& channel, QuietTimes* quiet) {
-    for (auto batch = channel.takeAll(); !batch.empty(); batch = channel.takeAll()) {
+    Channel<DatabaseAction>::Time firstCame;
+    for (auto batch = channel.takeAll(&firstCame); !batch.empty(); batch = channel.takeAll(&firstCame)) {
+        if (quiet) quiet->awaitQuiet(firstCame);
         const auto gatheredUntil = std::chrono::steady_clock::now() + longestGathering;
         for (;;) {
-            if (quiet) quiet->awaitQuiet(std::chrono::steady_clock::now());
             for (auto& action : batch) runAction(db, action);
             if (std::chrono::steady_clock::now() >= gatheredUntil) break;
             std::this_thread::sleep_for(gatheringPause);

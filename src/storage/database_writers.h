@@ -3,8 +3,9 @@
 // actions queued for it in order. A database is opened on its first action and
 // stays open, with its writer, until the DatabaseWriters end. Handing over an
 // action only queues it: the caller never waits and never sees its result.
-// While a browser request is being answered, a writer holds its next actions
-// back until the answers are out (QuietTimes), but no longer than their patience.
+// While a browser request is being answered, a writer holds its next batch of
+// actions back until the answers are out (QuietTimes), but no longer than the
+// patience from when the batch's first action came.
 #include <chrono>
 #include <functional>
 #include <memory>

@@ -31,7 +31,7 @@ TEST(QuietTimes, AJobWaitsWhileARequestIsAnsweredAndGoesOnceTheAnswersAreOut) {
 TEST(QuietTimes, AJobPastItsPatienceOrAfterTheOpeningDoesNotWait) {
     QuietTimes times;
     QuietTimes::Answering answering(times);
-    times.awaitQuiet(Steady::now() - QuietTimes::patience);
+    times.awaitQuiet(Steady::now() - 20ms);
     std::future<void> job = jobWithEndlessPatience(times);
     times.open();
     job.get();

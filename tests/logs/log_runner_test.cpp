@@ -35,7 +35,7 @@ TEST(LogRunner, ActionsNotBegunByTheDeadlineAreDropped) {
     std::atomic<std::int64_t> nanos{0};
     auto clock = [&] { return SteadyTime(std::chrono::nanoseconds(nanos.load())); };
     auto channel = std::make_shared<Channel<LogAction>>();
-    LogRunner runner(channel, {}, clock);
+    LogRunner runner(channel, {}, nullptr, clock);
 
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
@@ -61,7 +61,7 @@ TEST(LogRunner, LinesPutDuringAPauseRunAfterItAndAStopEndsThePause) {
     std::promise<void> firstRan;
     std::vector<int> ran;
     LogRunner runner(
-        channel, {}, [] { return std::chrono::steady_clock::now(); }, 1h);
+        channel, {}, nullptr, [] { return std::chrono::steady_clock::now(); }, 1h);
     channel->put([&] {
         ran.push_back(1);
         firstRan.set_value();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <thread>
 
 #include "base/failure.h"
 #include "http/answers.h"
@@ -52,6 +53,7 @@ TEST(RequestWorker, AtTheStopTheWaitingRequestsFailAtOnceAndTheOneUnderWayGoesOn
     std::future<Response> underWay = served(worker, "/slow.php");
     held.slowEntered.wait();
     std::future<Response> waiting = served(worker, "/a.php");
+    while (worker.waiting() == 0) std::this_thread::yield();
 
     worker.stop();
     EXPECT_EQ(outcomeOf(waiting), "the proxy is stopping");
