@@ -14,6 +14,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -296,15 +297,22 @@ bool readLiteral(LiteralInput& in, std::tuple<T...>& tuple) {
     return literal_detail::readTuple(in, tuple, std::index_sequence_for<T...>{});
 }
 
-// Pairs may come in any order; of a repeated key the later pair counts.
+// Pairs may come in any order; of a repeated key the later pair counts. They
+// go straight into the map, each placed first after the one before it, where
+// the printer's key order puts it.
 template <class K, class V, class C, class A>
 bool readLiteral(LiteralInput& in, std::map<K, V, C, A>& map) {
-    if (!literal_detail::takeWord(in, "fromList")) return false;
-    std::vector<std::pair<K, V>> pairs;
-    if (!readLiteral(in, pairs)) return false;
+    using namespace literal_detail;
+    if (!takeWord(in, "fromList") || !take(in, '[')) return false;
     map.clear();
-    for (auto& [key, value] : pairs) map.insert_or_assign(std::move(key), std::move(value));
-    return true;
+    if (take(in, ']')) return true;
+    auto hint = map.end();
+    do {
+        std::pair<K, V> pair;
+        if (!readLiteral(in, pair)) return false;
+        hint = std::next(map.insert_or_assign(hint, std::move(pair.first), std::move(pair.second)));
+    } while (take(in, ','));
+    return take(in, ']');
 }
 
 template <class T>

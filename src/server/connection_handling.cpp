@@ -1,5 +1,6 @@
 #include "server/connection_handling.h"
 
+#include <optional>
 #include <variant>
 
 #include "base/console.h"
@@ -97,10 +98,12 @@ void serve(const ConnectionContext& context, TcpStream& stream, const std::funct
         closeHttpStream(stream);
         return;
     }
-    QuietTimes::Answering answering(context.quiet);
+    // Background work waits until the answer is sent, not for the browser's close.
+    std::optional<QuietTimes::Answering> answering(std::in_place, context.quiet);
     Response answer = answerFromWorker(context, routedRequest(context, std::get<Request>(read)));
     logTimeInterval(log, "send to browser", [&] {
         respondHTTP(stream, answer);
+        answering.reset();
         closeHttpStream(stream);
     });
 }

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace qg {
 
@@ -31,12 +33,17 @@ struct StateSets {
 using StateHolder = std::optional<StateSets>;
 using StateRef = std::shared_ptr<StateHolder>;
 
-// What one request has read from, or written to, each of its state files, as
-// the printed text without its line break. Only requests read and write their
-// state files, one request at a time, so between the request's own reads and
-// writes the files hold what is recorded here: a save can tell that a file
-// already holds its new text without reading the file again.
-class StateFileTexts {
+// The rows of one state save: each state table's name and its entries.
+using StateTables = std::vector<std::pair<std::string, StateMap>>;
+
+// What one request has read from, or written to, each of its state files (as
+// the printed text without its line break), and the tables of its last save.
+// Only requests read and write their state files and tables, one request at a
+// time, so between the request's own reads and writes the files hold what is
+// recorded here: a save can tell that a file already holds its new text
+// without reading the file again, and a save that finds the state as the last
+// one stored it needs neither to print it nor to copy it again.
+class StateRecord {
   public:
     bool holds(std::string_view fileName, std::string_view text) const {
         std::lock_guard lock(mutex_);
@@ -48,9 +55,19 @@ class StateFileTexts {
         texts_.insert_or_assign(std::string(fileName), std::move(text));
     }
 
+    std::shared_ptr<const StateTables> lastSave() const {
+        std::lock_guard lock(mutex_);
+        return lastSave_;
+    }
+    void recordSave(std::shared_ptr<const StateTables> tables) {
+        std::lock_guard lock(mutex_);
+        lastSave_ = std::move(tables);
+    }
+
   private:
     mutable std::mutex mutex_;
     std::map<std::string, std::string, std::less<>> texts_;
+    std::shared_ptr<const StateTables> lastSave_;
 };
 
 // Each fails (Failure) on a holder without state or an unknown set name, and

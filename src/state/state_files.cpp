@@ -52,7 +52,7 @@ bool holdsBytes(const std::string& path, const std::string& text) {
 
 }  // namespace
 
-StateMap readStateFile(std::string_view name, StateFileTexts* record) {
+StateMap readStateFile(std::string_view name, StateRecord* record) {
     std::string path = getFilePathFor(FolderKind::state, std::string(name));
     auto bytes = readFileBytes(path);
     if (!bytes) {
@@ -66,7 +66,7 @@ StateMap readStateFile(std::string_view name, StateFileTexts* record) {
     return std::move(*map);
 }
 
-void writeStateFile(std::string_view name, const StateMap& entries, StateFileTexts* record) {
+void writeStateFile(std::string_view name, const StateMap& entries, StateRecord* record) {
     std::string path = getFilePathFor(FolderKind::state, std::string(name));
     std::string text = printed(entries);
     if (record && record->holds(name, text)) return;

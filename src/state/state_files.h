@@ -15,13 +15,13 @@ namespace qg {
 // created. A file that holds anything but one map and at most one line break is
 // a UserError; any other failure to read passes to the caller. With a record,
 // the text that the file holds is recorded there.
-StateMap readStateFile(std::string_view name, StateFileTexts* record = nullptr);
+StateMap readStateFile(std::string_view name, StateRecord* record = nullptr);
 
 // Replaces the file in one step: a reader sees the old map or the new one, never
 // a mix. A file that already holds exactly these bytes is left as it is; with a
 // record, one that it says holds them is not even read, and what the file holds
 // afterwards is recorded.
-void writeStateFile(std::string_view name, const StateMap& entries, StateFileTexts* record = nullptr);
+void writeStateFile(std::string_view name, const StateMap& entries, StateRecord* record = nullptr);
 
 // The names of the state files. The parts are inserted unchanged.
 std::string sessionStateFileName(std::string_view sessionId);

@@ -14,11 +14,6 @@
 namespace qg {
 namespace {
 
-struct TableRows {
-    std::string table;
-    StateMap entries;
-};
-
 std::string sessionEntry(const StateSets& sets, std::string_view name) {
     auto it = sets.session.find(name);
     if (it == sets.session.end())
@@ -46,12 +41,12 @@ void rollBack(Database& db) {
 
 // All rows of one save take effect together, or none of them: one savepoint
 // costs a fraction of a commit per row, and nests in any batch the writer opens.
-void storeTables(Database& db, const std::vector<TableRows>& tables) {
+void storeTables(Database& db, const StateTables& tables) {
     dbExec(db, "SAVEPOINT save_state;", {});
     try {
-        for (const TableRows& rows : tables) {
-            createStateTable(db, rows.table);
-            storeStateTable(db, rows.table, rows.entries);
+        for (const auto& [table, entries] : tables) {
+            createStateTable(db, table);
+            storeStateTable(db, table, entries);
         }
         dbExec(db, "RELEASE save_state;", {});
     } catch (const std::exception&) {
@@ -60,39 +55,53 @@ void storeTables(Database& db, const std::vector<TableRows>& tables) {
     }
 }
 
+// Whether the tables hold these sets, in the order a save stores them.
+bool storedAs(const StateTables& tables, const std::string& sessionTable, const StateMap& session,
+              const StateSets& sets) {
+    return tables.size() == 4 && tables[0].first == sessionTable && tables[0].second == session &&
+           tables[1].second == sets.character && tables[2].second == sets.ascension &&
+           tables[3].second == sets.day;
+}
+
 }  // namespace
 
 void saveState(const RefType& ref) {
     auto sessionId = sessionIdFromCookie(ref.connection.cookie);
     if (!sessionId || !ref.stateRef || !*ref.stateRef) return;
     const StateSets& sets = **ref.stateRef;
+    StateRecord* record = ref.stateRecord.get();
     // A cleared session keeps its file empty; the other files are still named by the set as held.
-    StateMap session = sets.sessionCleared ? StateMap{} : sets.session;
+    const StateMap cleared;
+    const StateMap& session = sets.sessionCleared ? cleared : sets.session;
+    const std::string sessionTable = sessionTableName(*sessionId);
 
-    StateFileTexts* record = ref.stateFiles.get();
-    writeStateFile(sessionStateFileName(*sessionId), session, record);
-    std::string character = sessionEntry(sets, "character");
-    writeStateFile(characterStateFileName(character), sets.character, record);
-    BigInt ascension = sessionNumber(sets, "ascension number");
-    writeStateFile(ascensionStateFileName(character, printed(ascension)), sets.ascension, record);
-    BigInt day = sessionNumber(sets, "day");
-    writeStateFile(dayStateFileName(character, printed(ascension), printed(day)), sets.day, record);
-
-    // The rows take a copy of each set along, made once: an initializer list would copy them again.
-    std::vector<TableRows> tables;
-    tables.reserve(4);
-    tables.push_back({sessionTableName(*sessionId), std::move(session)});
-    tables.push_back({std::string(characterTableName), sets.character});
-    tables.push_back({ascensionTableName(ascension), sets.ascension});
-    tables.push_back({dayTableName(ascension, day), sets.day});
-    ref.sessionData.withStateDb(ref, [tables = std::move(tables)](Database& db) { storeTables(db, tables); });
+    // The same sets as this request's last save: the files hold them (nothing else writes them
+    // meanwhile), and the rows are that save's, stored again.
+    std::shared_ptr<const StateTables> tables = record ? record->lastSave() : nullptr;
+    if (!tables || !storedAs(*tables, sessionTable, session, sets)) {
+        writeStateFile(sessionStateFileName(*sessionId), session, record);
+        std::string character = sessionEntry(sets, "character");
+        writeStateFile(characterStateFileName(character), sets.character, record);
+        BigInt ascension = sessionNumber(sets, "ascension number");
+        writeStateFile(ascensionStateFileName(character, printed(ascension)), sets.ascension, record);
+        BigInt day = sessionNumber(sets, "day");
+        writeStateFile(dayStateFileName(character, printed(ascension), printed(day)), sets.day, record);
+        // The rows take a copy of each set along, made once and shared by the saves that find it unchanged.
+        tables =
+            std::make_shared<const StateTables>(StateTables{{sessionTable, session},
+                                                            {std::string(characterTableName), sets.character},
+                                                            {ascensionTableName(ascension), sets.ascension},
+                                                            {dayTableName(ascension, day), sets.day}});
+        if (record) record->recordSave(tables);
+    }
+    ref.sessionData.withStateDb(ref, [tables](Database& db) { storeTables(db, *tables); });
 }
 
 void clearSessionStateFile(const RefType& ref) {
     auto sessionId = getSessionIdAndState(ref).first;
     if (!sessionId)
         throw UserError("cannot clear the session state: the request carries no game session cookie");
-    writeStateFile(sessionStateFileName(*sessionId), {}, ref.stateFiles.get());
+    writeStateFile(sessionStateFileName(*sessionId), {}, ref.stateRecord.get());
     if (ref.stateRef && *ref.stateRef) (*ref.stateRef)->sessionCleared = true;
 }
 

@@ -99,7 +99,7 @@ TEST(StateFiles, WithARequestsRecordAFileIsRewrittenExactlyWhenItDoesNotHoldTheT
     auto path = scratch.stateFile("char-Bob.state");
     auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
     auto untouched = [&] { return std::filesystem::last_write_time(path) == old; };
-    StateFileTexts record;
+    StateRecord record;
 
     scratch.writeStateBytes("char-Bob.state", "fromList [(\"a\",\"1\")]\r\n");
     std::filesystem::last_write_time(path, old);
@@ -115,7 +115,7 @@ TEST(StateFiles, WithARequestsRecordAFileIsRewrittenExactlyWhenItDoesNotHoldTheT
 
     // Read in another form, it is rewritten into the program's own at the next save.
     scratch.writeStateBytes("char-Bob.state", "fromList [(\"a\",\"2\")]\n");
-    StateFileTexts another;
+    StateRecord another;
     writeStateFile("char-Bob.state", readStateFile("char-Bob.state", &another), &another);
     EXPECT_EQ(scratch.readStateBytes("char-Bob.state"), "fromList [(\"a\",\"2\")]\r\n");
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <functional>
 
 #include "base/failure.h"
@@ -74,6 +76,37 @@ TEST(StateSaving, WritesTheFourLastingSetsToFilesAndTables) {
     EXPECT_EQ(tableRows("character"), rowsOf(sets.character));
     EXPECT_EQ(tableRows("ascension_12"), rowsOf(sets.ascension));
     EXPECT_EQ(tableRows("day_12_3"), rowsOf(sets.day));
+}
+
+// The page's three saves mostly find the state as the one before stored it.
+TEST(StateSaving, ALaterSaveOfTheSameStateWritesNoFileButStoresItsRowsAgain) {
+    ScratchFolder scratch;
+    FakeGame game;
+    StateDatabases databases;
+    RefType ref = withState(game, databases, bobsSets());
+    saveState(ref);
+    auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
+    const std::vector<std::string> files{sessionFile, "char-Bob.state", "ascension-Bob-12.state",
+                                         "day-Bob-12-3.state"};
+    for (const std::string& file : files) std::filesystem::last_write_time(scratch.stateFile(file), old);
+    int stored = 0;
+    ref.sessionData.withStateDb = [&, queue = ref.sessionData.withStateDb](const RefType& r,
+                                                                           DatabaseAction action) {
+        ++stored;
+        queue(r, std::move(action));
+    };
+
+    saveState(ref);
+    for (const std::string& file : files)
+        EXPECT_EQ(std::filesystem::last_write_time(scratch.stateFile(file)), old) << file;
+    (*ref.stateRef)->character["b"] = "3";
+    saveState(ref);
+    databases.finish();
+    EXPECT_EQ(stored, 2);
+    EXPECT_NE(std::filesystem::last_write_time(scratch.stateFile("char-Bob.state")), old);
+    EXPECT_EQ(readStateFile("char-Bob.state").at("b"), "3");
+    EXPECT_EQ(tableRows("character"), "b=3;run automation scripts=no;");
+    EXPECT_EQ(tableRows(sessionTable), rowsOf(bobsSets().session));
 }
 
 TEST(StateSaving, RemovedEntriesLeaveTheFilesButStayInTheTables) {
