@@ -6,7 +6,7 @@ RefType recordOf(const RequestEnvironment& env) {
     RefType ref;
     ref.connection = env.connection;
     ref.stateRef = std::make_shared<StateHolder>();
-    ref.stateRecord = std::make_shared<StateRecord>();
+    ref.lastStateSave = std::make_shared<LastStateSave>();
     ref.sessionData = env.sessionData;
     ref.logChannel = env.logChannel;
     return ref;

@@ -84,8 +84,8 @@ struct RefType {
     StateRef stateRef;
     SessionDataType sessionData;
     LogChannel logChannel;
-    // The request's record of its state files and saves; none: each save reads the files to compare.
-    std::shared_ptr<StateRecord> stateRecord;
+    // The request's last state save; none: each save prints and copies the state afresh.
+    std::shared_ptr<LastStateSave> lastStateSave;
 };
 
 }  // namespace qg

@@ -36,38 +36,31 @@ using StateRef = std::shared_ptr<StateHolder>;
 // The rows of one state save: each state table's name and its entries.
 using StateTables = std::vector<std::pair<std::string, StateMap>>;
 
-// What one request has read from, or written to, each of its state files (as
-// the printed text without its line break), and the tables of its last save.
-// Only requests read and write their state files and tables, one request at a
-// time, so between the request's own reads and writes the files hold what is
-// recorded here: a save can tell that a file already holds its new text
-// without reading the file again, and a save that finds the state as the last
-// one stored it needs neither to print it nor to copy it again.
-class StateRecord {
-  public:
-    bool holds(std::string_view fileName, std::string_view text) const {
-        std::lock_guard lock(mutex_);
-        auto it = texts_.find(fileName);
-        return it != texts_.end() && it->second == text;
-    }
-    void record(std::string_view fileName, std::string text) {
-        std::lock_guard lock(mutex_);
-        texts_.insert_or_assign(std::string(fileName), std::move(text));
-    }
+// What one state save stored: the session set that named its files and tables,
+// each file's name with the printed text it was given, and the tables' rows.
+struct StateSave {
+    StateMap namingSession;
+    std::vector<std::pair<std::string, std::string>> files;
+    StateTables tables;
+};
 
-    std::shared_ptr<const StateTables> lastSave() const {
+// A request's last state save. A save that finds the state as the last one
+// stored it need neither print it again nor copy it for its rows; it still
+// makes each file hold its text, and stores the rows again.
+class LastStateSave {
+  public:
+    std::shared_ptr<const StateSave> get() const {
         std::lock_guard lock(mutex_);
-        return lastSave_;
+        return save_;
     }
-    void recordSave(std::shared_ptr<const StateTables> tables) {
+    void set(std::shared_ptr<const StateSave> save) {
         std::lock_guard lock(mutex_);
-        lastSave_ = std::move(tables);
+        save_ = std::move(save);
     }
 
   private:
     mutable std::mutex mutex_;
-    std::map<std::string, std::string, std::less<>> texts_;
-    std::shared_ptr<const StateTables> lastSave_;
+    std::shared_ptr<const StateSave> save_;
 };
 
 // Each fails (Failure) on a holder without state or an unknown set name, and

@@ -37,14 +37,11 @@ std::optional<std::string> readFileBytes(const std::string& path) {
 }
 
 // What writeFileAtomically leaves in the file: the text and one CR LF.
-bool isWrittenForm(const std::string& bytes, std::string_view text) {
-    return bytes.size() == text.size() + 2 && bytes.starts_with(text) && bytes.ends_with("\r\n");
-}
-
 bool holdsBytes(const std::string& path, const std::string& text) {
     try {
         auto bytes = readFileBytes(path);
-        return bytes && isWrittenForm(*bytes, text);
+        return bytes && bytes->size() == text.size() + 2 && bytes->starts_with(text) &&
+               bytes->ends_with("\r\n");
     } catch (const std::exception&) {
         return false;  // unreadable: the write decides
     }
@@ -52,7 +49,7 @@ bool holdsBytes(const std::string& path, const std::string& text) {
 
 }  // namespace
 
-StateMap readStateFile(std::string_view name, StateRecord* record) {
+StateMap readStateFile(std::string_view name) {
     std::string path = getFilePathFor(FolderKind::state, std::string(name));
     auto bytes = readFileBytes(path);
     if (!bytes) {
@@ -61,17 +58,17 @@ StateMap readStateFile(std::string_view name, StateRecord* record) {
     }
     auto map = readAsMaybeWithNewline<StateMap>(*bytes);
     if (!map) throw UserError("state file " + std::string(name) + " does not hold one map");
-    // Only the form a write leaves is recorded: a file in another form is rewritten at the next save.
-    if (record && bytes->ends_with("\r\n")) record->record(name, bytes->substr(0, bytes->size() - 2));
     return std::move(*map);
 }
 
-void writeStateFile(std::string_view name, const StateMap& entries, StateRecord* record) {
+void writeStateFile(std::string_view name, const StateMap& entries) {
+    writeStateText(name, printed(entries));
+}
+
+void writeStateText(std::string_view name, const std::string& text) {
     std::string path = getFilePathFor(FolderKind::state, std::string(name));
-    std::string text = printed(entries);
-    if (record && record->holds(name, text)) return;
-    if (!holdsBytes(path, text)) writeFileAtomically(path, getDirectoryFor(FolderKind::state), text);
-    if (record) record->record(name, std::move(text));
+    if (holdsBytes(path, text)) return;
+    writeFileAtomically(path, getDirectoryFor(FolderKind::state), text);
 }
 
 std::string sessionStateFileName(std::string_view sessionId) {

@@ -13,15 +13,14 @@ namespace qg {
 // The map the file holds. A file that does not exist yet gives the empty map
 // after the console note "State file <name> does not already exist.", and is not
 // created. A file that holds anything but one map and at most one line break is
-// a UserError; any other failure to read passes to the caller. With a record,
-// the text that the file holds is recorded there.
-StateMap readStateFile(std::string_view name, StateRecord* record = nullptr);
+// a UserError; any other failure to read passes to the caller.
+StateMap readStateFile(std::string_view name);
 
 // Replaces the file in one step: a reader sees the old map or the new one, never
-// a mix. A file that already holds exactly these bytes is left as it is; with a
-// record, one that it says holds them is not even read, and what the file holds
-// afterwards is recorded.
-void writeStateFile(std::string_view name, const StateMap& entries, StateRecord* record = nullptr);
+// a mix. A file that already holds exactly these bytes is left as it is.
+void writeStateFile(std::string_view name, const StateMap& entries);
+// The same with the map's printed text, for a caller that has printed it already.
+void writeStateText(std::string_view name, const std::string& text);
 
 // The names of the state files. The parts are inserted unchanged.
 std::string sessionStateFileName(std::string_view sessionId);

@@ -56,7 +56,7 @@ StateSets loadStateFromFiles(const RefType& ref) {
     auto sessionId = getSessionIdAndState(ref).first;
     if (!sessionId) throw UserError("the request carries no game session cookie");
 
-    StateMap session = readStateFile(sessionStateFileName(*sessionId), ref.stateRecord.get());
+    StateMap session = readStateFile(sessionStateFileName(*sessionId));
     if (!session.contains("character")) session = identifyCharacter(ref);
     if (!session.contains("day")) findDay(ref, session);
 
@@ -65,9 +65,9 @@ StateSets loadStateFromFiles(const RefType& ref) {
     std::string day = entry(session, "day", "the session state");
 
     StateSets sets;
-    sets.character = readStateFile(characterStateFileName(character), ref.stateRecord.get());
-    sets.ascension = readStateFile(ascensionStateFileName(character, ascension), ref.stateRecord.get());
-    sets.day = readStateFile(dayStateFileName(character, ascension, day), ref.stateRecord.get());
+    sets.character = readStateFile(characterStateFileName(character));
+    sets.ascension = readStateFile(ascensionStateFileName(character, ascension));
+    sets.day = readStateFile(dayStateFileName(character, ascension, day));
     sets.session = std::move(session);
     return sets;
 }

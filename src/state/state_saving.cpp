@@ -55,12 +55,37 @@ void storeTables(Database& db, const StateTables& tables) {
     }
 }
 
-// Whether the tables hold these sets, in the order a save stores them.
-bool storedAs(const StateTables& tables, const std::string& sessionTable, const StateMap& session,
+// Whether the save stored these sets, named as they name them now.
+bool storedAs(const StateSave& save, const std::string& sessionTable, const StateMap& session,
               const StateSets& sets) {
-    return tables.size() == 4 && tables[0].first == sessionTable && tables[0].second == session &&
-           tables[1].second == sets.character && tables[2].second == sets.ascension &&
-           tables[3].second == sets.day;
+    const StateTables& tables = save.tables;
+    return save.namingSession == sets.session && tables.size() == 4 && tables[0].first == sessionTable &&
+           tables[0].second == session && tables[1].second == sets.character &&
+           tables[2].second == sets.ascension && tables[3].second == sets.day;
+}
+
+// Prints the sets, writes the four files and takes a copy of each set for the rows.
+std::shared_ptr<const StateSave> writeFiles(const std::string& sessionId, const StateMap& session,
+                                            const StateSets& sets) {
+    auto save = std::make_shared<StateSave>();
+    save->namingSession = sets.session;
+    auto write = [&](std::string file, const StateMap& entries) {
+        std::string text = printed(entries);
+        writeStateText(file, text);
+        save->files.emplace_back(std::move(file), std::move(text));
+    };
+    write(sessionStateFileName(sessionId), session);
+    std::string character = sessionEntry(sets, "character");
+    write(characterStateFileName(character), sets.character);
+    BigInt ascension = sessionNumber(sets, "ascension number");
+    write(ascensionStateFileName(character, printed(ascension)), sets.ascension);
+    BigInt day = sessionNumber(sets, "day");
+    write(dayStateFileName(character, printed(ascension), printed(day)), sets.day);
+    save->tables = {{sessionTableName(sessionId), session},
+                    {std::string(characterTableName), sets.character},
+                    {ascensionTableName(ascension), sets.ascension},
+                    {dayTableName(ascension, day), sets.day}};
+    return save;
 }
 
 }  // namespace
@@ -69,39 +94,28 @@ void saveState(const RefType& ref) {
     auto sessionId = sessionIdFromCookie(ref.connection.cookie);
     if (!sessionId || !ref.stateRef || !*ref.stateRef) return;
     const StateSets& sets = **ref.stateRef;
-    StateRecord* record = ref.stateRecord.get();
     // A cleared session keeps its file empty; the other files are still named by the set as held.
     const StateMap cleared;
     const StateMap& session = sets.sessionCleared ? cleared : sets.session;
-    const std::string sessionTable = sessionTableName(*sessionId);
 
-    // The same sets as this request's last save: the files hold them (nothing else writes them
-    // meanwhile), and the rows are that save's, stored again.
-    std::shared_ptr<const StateTables> tables = record ? record->lastSave() : nullptr;
-    if (!tables || !storedAs(*tables, sessionTable, session, sets)) {
-        writeStateFile(sessionStateFileName(*sessionId), session, record);
-        std::string character = sessionEntry(sets, "character");
-        writeStateFile(characterStateFileName(character), sets.character, record);
-        BigInt ascension = sessionNumber(sets, "ascension number");
-        writeStateFile(ascensionStateFileName(character, printed(ascension)), sets.ascension, record);
-        BigInt day = sessionNumber(sets, "day");
-        writeStateFile(dayStateFileName(character, printed(ascension), printed(day)), sets.day, record);
-        // The rows take a copy of each set along, made once and shared by the saves that find it unchanged.
-        tables =
-            std::make_shared<const StateTables>(StateTables{{sessionTable, session},
-                                                            {std::string(characterTableName), sets.character},
-                                                            {ascensionTableName(ascension), sets.ascension},
-                                                            {dayTableName(ascension, day), sets.day}});
-        if (record) record->recordSave(tables);
+    // Finding the sets as the request's last save stored them, the save gives each file that
+    // save's text again (a file changed or removed meanwhile is written anew) and stores its rows.
+    LastStateSave* last = ref.lastStateSave.get();
+    std::shared_ptr<const StateSave> save = last ? last->get() : nullptr;
+    if (save && storedAs(*save, sessionTableName(*sessionId), session, sets)) {
+        for (const auto& [file, text] : save->files) writeStateText(file, text);
+    } else {
+        save = writeFiles(*sessionId, session, sets);
+        if (last) last->set(save);
     }
-    ref.sessionData.withStateDb(ref, [tables](Database& db) { storeTables(db, *tables); });
+    ref.sessionData.withStateDb(ref, [save](Database& db) { storeTables(db, save->tables); });
 }
 
 void clearSessionStateFile(const RefType& ref) {
     auto sessionId = getSessionIdAndState(ref).first;
     if (!sessionId)
         throw UserError("cannot clear the session state: the request carries no game session cookie");
-    writeStateFile(sessionStateFileName(*sessionId), {}, ref.stateRecord.get());
+    writeStateFile(sessionStateFileName(*sessionId), {});
     if (ref.stateRef && *ref.stateRef) (*ref.stateRef)->sessionCleared = true;
 }
 

@@ -83,7 +83,7 @@ constexpr auto longestGathering = std::chrono::milliseconds(50);
 // a writer that falls behind catches up. With quiet times, a batch that comes
 // while a browser request is being answered waits, before anything of it runs,
 // for the answers to be out, but no longer than its patience from when its
-// first action came.
+// first action came; the actions that gather behind it then join it at once.
 void runWriter(Database& db, Channel<DatabaseAction>& channel, QuietTimes* quiet) {
     Channel<DatabaseAction>::Time firstCame;
     for (auto batch = channel.takeAll(&firstCame); !batch.empty(); batch = channel.takeAll(&firstCame)) {

@@ -5,7 +5,8 @@
 // action only queues it: the caller never waits and never sees its result.
 // While a browser request is being answered, a writer holds its next batch of
 // actions back until the answers are out (QuietTimes), but no longer than the
-// patience from when the batch's first action came.
+// patience from when the batch's first action came; what gathers behind a
+// batch that has begun joins it at once.
 #include <chrono>
 #include <functional>
 #include <memory>

@@ -92,34 +92,6 @@ TEST(StateFiles, AFileThatAlreadyHoldsTheBytesIsNotRewritten) {
     EXPECT_EQ(scratch.readStateBytes("char-Bob.state"), "fromList [(\"a\",\"2\")]\r\n");
 }
 
-// A request's record spares its saves the reading, and must never spare a write
-// that the file needs.
-TEST(StateFiles, WithARequestsRecordAFileIsRewrittenExactlyWhenItDoesNotHoldTheText) {
-    ScratchFolder scratch;
-    auto path = scratch.stateFile("char-Bob.state");
-    auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
-    auto untouched = [&] { return std::filesystem::last_write_time(path) == old; };
-    StateRecord record;
-
-    scratch.writeStateBytes("char-Bob.state", "fromList [(\"a\",\"1\")]\r\n");
-    std::filesystem::last_write_time(path, old);
-    StateMap read = readStateFile("char-Bob.state", &record);
-    writeStateFile("char-Bob.state", read, &record);
-    EXPECT_TRUE(untouched()) << "the file holds what was read";
-
-    writeStateFile("char-Bob.state", {{"a", "2"}}, &record);
-    EXPECT_FALSE(untouched());
-    std::filesystem::last_write_time(path, old);
-    writeStateFile("char-Bob.state", {{"a", "2"}}, &record);
-    EXPECT_TRUE(untouched()) << "the file holds what was written";
-
-    // Read in another form, it is rewritten into the program's own at the next save.
-    scratch.writeStateBytes("char-Bob.state", "fromList [(\"a\",\"2\")]\n");
-    StateRecord another;
-    writeStateFile("char-Bob.state", readStateFile("char-Bob.state", &another), &another);
-    EXPECT_EQ(scratch.readStateBytes("char-Bob.state"), "fromList [(\"a\",\"2\")]\r\n");
-}
-
 TEST(StateFiles, AFailureToReadOtherThanAMissingFilePassesOn) {
     ScratchFolder scratch;
     std::filesystem::create_directories(scratch.stateFile("char-Bob.state"));

@@ -97,7 +97,7 @@ RefType FakeGame::request(std::optional<std::string> cookie, std::optional<std::
     ref.connection.cookie = std::move(cookie);
     ref.connection.characterName = std::move(characterName);
     ref.stateRef = std::make_shared<StateHolder>();
-    ref.stateRecord = std::make_shared<StateRecord>();  // as every request of the program has one
+    ref.lastStateSave = std::make_shared<LastStateSave>();  // as every request of the program has one
     ref.sessionData.withStateDb = std::move(withStateDb);
     return ref;
 }

@@ -79,7 +79,7 @@ TEST(StateSaving, WritesTheFourLastingSetsToFilesAndTables) {
 }
 
 // The page's three saves mostly find the state as the one before stored it.
-TEST(StateSaving, ALaterSaveOfTheSameStateWritesNoFileButStoresItsRowsAgain) {
+TEST(StateSaving, ALaterSaveOfTheSameStateRewritesOnlyAFileThatChangedAndStoresItsRowsAgain) {
     ScratchFolder scratch;
     FakeGame game;
     StateDatabases databases;
@@ -96,14 +96,18 @@ TEST(StateSaving, ALaterSaveOfTheSameStateWritesNoFileButStoresItsRowsAgain) {
         queue(r, std::move(action));
     };
 
+    std::filesystem::remove(scratch.stateFile("ascension-Bob-12.state"));  // by hand, meanwhile
+    scratch.writeStateBytes("day-Bob-12-3.state", "fromList []\r\n");
     saveState(ref);
-    for (const std::string& file : files)
+    for (const std::string& file : {sessionFile, std::string("char-Bob.state")})
         EXPECT_EQ(std::filesystem::last_write_time(scratch.stateFile(file)), old) << file;
+    EXPECT_EQ(readStateFile("ascension-Bob-12.state"), bobsSets().ascension);
+    EXPECT_EQ(readStateFile("day-Bob-12-3.state"), bobsSets().day);
+
     (*ref.stateRef)->character["b"] = "3";
     saveState(ref);
     databases.finish();
     EXPECT_EQ(stored, 2);
-    EXPECT_NE(std::filesystem::last_write_time(scratch.stateFile("char-Bob.state")), old);
     EXPECT_EQ(readStateFile("char-Bob.state").at("b"), "3");
     EXPECT_EQ(tableRows("character"), "b=3;run automation scripts=no;");
     EXPECT_EQ(tableRows(sessionTable), rowsOf(bobsSets().session));
