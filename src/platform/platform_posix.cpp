@@ -35,6 +35,16 @@ namespace {
 // for hours. Two arenas serve a proxy that works one page at a time.
 [[maybe_unused]] const bool allocatorArenasLimited = ::mallopt(M_ARENA_MAX, 2) == 1;
 
+// A page's work frees a megabyte or so, and glibc would give the top of its
+// heap back to the system at once (above 128 kB) only to ask for it again at
+// the next page, which then faults on every fresh page of memory: about seventy
+// faults a page, and the system calls and cross-core flushes that go with
+// them. Kept up to 16 MB, and big blocks below 4 MB taken from the heap too,
+// the freed memory serves the next page; the resident size stays at the
+// program's high-water mark.
+[[maybe_unused]] const bool allocatorKeepsFreedMemory =
+    ::mallopt(M_TRIM_THRESHOLD, 16 * 1024 * 1024) == 1 && ::mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024) == 1;
+
 bool isFolder(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
