@@ -36,14 +36,16 @@ struct ConnectionThreads::Shared {
         return entries.insert(entries.end(), Entry{std::make_shared<TcpStream>(std::move(stream))});
     }
 
-    // Closes the connection and counts it no more.
+    // Counts the connection no more, then closes it: once its browser sees the
+    // close, it is not counted.
     void leave(std::list<Entry>::iterator entry) {
-        entry->stream->close();
+        std::shared_ptr<TcpStream> stream = entry->stream;
         {
             std::lock_guard lock(mutex);
             entries.erase(entry);
         }
         ended.notify_all();
+        stream->close();
     }
 
     void serve(std::list<Entry>::iterator entry, const ConnectionWork& work) {

@@ -7,9 +7,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,23 +32,25 @@ void becomeOrdinaryUser() {
     if (::geteuid() == 0 && ::setuid(nobody) != 0) endChild("cannot leave root");
 }
 
-// The threads of this process, as the kernel counts them.
-int threadCount() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.starts_with("Threads:")) return std::stoi(line.substr(8));
-    return -1;
-}
-
-// Runs in a child of its own: once the accepting thread runs, it lowers the
-// process's limit on threads, so that the first connection's accepting cannot
-// be handed on; the report of that failure raises the limit again.
+// Runs in a child of its own. The first connection holds its thread, so that
+// no idle thread is left for the next hand-over; with the accepting passed on
+// to a thread of its own by then, the process's limit on threads is lowered, so
+// that the second connection's accepting cannot be handed on; the report of
+// that failure raises the limit again, and the third connection is served.
 [[noreturn]] void startWithoutThreadsThenWithThem() {
     becomeOrdinaryUser();
     TcpListener listener(0);
     ConnectionThreads threads;
-    auto answer = [](TcpStream& stream, const std::function<void()>& requestRead) {
+    std::promise<void> firstEntered;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> served = 0;
+    auto answer = [&](TcpStream& stream, const std::function<void()>& requestRead) {
         requestRead();
+        if (served++ == 0) {
+            firstEntered.set_value();
+            released.wait();
+        }
         stream.write("served");
     };
     rlimit original{};
@@ -55,7 +58,8 @@ int threadCount() {
     std::vector<std::string> reported;  // by the accepting thread, read once it has ended
     std::string verdict = "all held";
     std::thread driver([&] {
-        while (threadCount() < 3) std::this_thread::yield();  // this one, the driver, the accepting thread
+        TcpStream first = connectTcp("127.0.0.1", listener.port());
+        firstEntered.get_future().wait();
         rlimit none = original;
         none.rlim_cur = 0;
         if (::setrlimit(RLIMIT_NPROC, &none) != 0) verdict = "cannot lower the limit";
@@ -63,17 +67,23 @@ int threadCount() {
         std::string nothing;
         refused.readToEnd(nothing);
         if (!nothing.empty()) verdict = "the refused connection got " + nothing;
-        if (threads.running() != 0) verdict = "the refused connection counts as running";
-        TcpStream served = connectTcp("127.0.0.1", listener.port());
+        if (threads.running() != 1) verdict = "the refused connection counts as running";
+        TcpStream next = connectTcp("127.0.0.1", listener.port());
         std::string text;
-        served.readToEnd(text);
+        next.readToEnd(text);
         if (text != "served") verdict = "the next connection got " + text;
+        release.set_value();
+        first.readToEnd(text);
         listener.close();
     });
-    threads.acceptAndServe(listener, answer, [&](const AcceptFailure& failure) {
-        ::setrlimit(RLIMIT_NPROC, &original);
-        reported.push_back((failure.passing() ? "passing: " : "ending: ") + failure.text());
-    });
+    try {
+        threads.acceptAndServe(listener, answer, [&](const AcceptFailure& failure) {
+            ::setrlimit(RLIMIT_NPROC, &original);
+            reported.push_back((failure.passing() ? "passing: " : "ending: ") + failure.text());
+        });
+    } catch (const std::exception& e) {
+        endChild(std::string("the accepting failed: ") + e.what());
+    }
     driver.join();
     if (reported.size() != 1 || !reported[0].starts_with("passing: cannot start a thread for the connection"))
         endChild("reported: " + (reported.empty() ? std::string("nothing") : reported[0]));
