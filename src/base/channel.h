@@ -65,7 +65,7 @@ class Channel {
     mutable std::mutex mutex_;
     std::condition_variable ready_;
     std::deque<T> items_;
-    Time oldest_;  // when the first of items_ came
+    Time oldest_;  // when the first item put since the queue was last empty came
     bool closed_ = false;
 };
 

@@ -1,5 +1,7 @@
 #include "pages/request_environment.h"
 
+#include "state/state_saving.h"
+
 namespace qg {
 
 RefType recordOf(const RequestEnvironment& env) {

@@ -19,6 +19,8 @@
 namespace qg {
 
 struct RefType;
+// A request's last state save (state/state_saving.h).
+class LastStateSave;
 
 // The page step's outcome: the processed page, or the fetched page with its
 // failure shown in it.

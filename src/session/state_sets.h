@@ -3,12 +3,9 @@
 // entry names are compared exactly, case included.
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 namespace qg {
 
@@ -32,36 +29,6 @@ struct StateSets {
 // to one request's thread; threads started for the request get copies.
 using StateHolder = std::optional<StateSets>;
 using StateRef = std::shared_ptr<StateHolder>;
-
-// The rows of one state save: each state table's name and its entries.
-using StateTables = std::vector<std::pair<std::string, StateMap>>;
-
-// What one state save stored: the session set that named its files and tables,
-// each file's name with the printed text it was given, and the tables' rows.
-struct StateSave {
-    StateMap namingSession;
-    std::vector<std::pair<std::string, std::string>> files;
-    StateTables tables;
-};
-
-// A request's last state save. A save that finds the state as the last one
-// stored it need neither print it again nor copy it for its rows; it still
-// makes each file hold its text, and stores the rows again.
-class LastStateSave {
-  public:
-    std::shared_ptr<const StateSave> get() const {
-        std::lock_guard lock(mutex_);
-        return save_;
-    }
-    void set(std::shared_ptr<const StateSave> save) {
-        std::lock_guard lock(mutex_);
-        save_ = std::move(save);
-    }
-
-  private:
-    mutable std::mutex mutex_;
-    std::shared_ptr<const StateSave> save_;
-};
 
 // Each fails (Failure) on a holder without state or an unknown set name, and
 // then leaves the holder as it was.

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "session/database_access.h"
+#include "state/state_saving.h"
 #include "storage/database.h"
 
 namespace qg::test {
