@@ -37,15 +37,20 @@ std::string mendTornEnd(const std::string& path) {
     std::error_code error;
     std::uintmax_t size = fs::file_size(platform::filesystemPath(path), error);
     if (error || size == 0) return {};  // a new log, or one the append will fail on
+    // A log that can't be read is not appended to: an entry put after a torn
+    // line it could not see would make the whole log unreadable.
     std::ifstream in(path, std::ios::binary);
+    if (!in) throw Failure(path + ": cannot be read");
     char last = '\n';
     in.seekg(static_cast<std::streamoff>(size - 1));
-    if (!in.get(last) || last == '\n') return {};
+    if (!in.get(last)) throw Failure(path + ": cannot read its end");
+    if (last == '\n') return {};
     std::uintmax_t start = lastLineStart(in, path, size);
     std::string line(size - start, '\0');
     in.seekg(static_cast<std::streamoff>(start));
     in.read(line.data(), static_cast<std::streamsize>(line.size()));
-    if (in && readLogEntryLine(line)) return "\n";
+    if (!in) throw Failure(path + ": cannot read its end");
+    if (readLogEntryLine(line)) return "\n";
     in.close();
     fs::resize_file(platform::filesystemPath(path), start, error);
     if (error) throw Failure(path + ": " + error.message());

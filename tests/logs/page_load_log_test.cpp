@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -234,6 +235,23 @@ TEST_F(PageLoadLog, ALogTornByAKillIsMendedBeforeTheNextEntry) {
         expected.push_back("new");
         EXPECT_EQ(entryLines("Bob-12-detailed.txt"), expected) << c.what;
     }
+}
+
+// An entry appended after a torn line that could not be seen would make the
+// whole log unreadable, so a log that can't be read is not appended to.
+TEST_F(PageLoadLog, ALogThatCannotBeReadIsLeftAsItWas) {
+    namespace fs = std::filesystem;
+    const std::string torn = "[(\"time\",\"2026";
+    writeDetailed("Bob-12-detailed.txt", torn);
+    const std::string path = detailedPath("Bob-12-detailed.txt");
+    fs::permissions(path, fs::perms::owner_write);
+    if (std::ifstream(path).is_open()) {
+        fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+        GTEST_SKIP() << "this user reads files without read permission";
+    }
+    EXPECT_THROW(appendDetailedLogEntry(path, "new"), Failure);
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(readBytes(path), torn);
 }
 
 TEST_F(PageLoadLog, EntriesAndRowsStandInTheOrderThePagesWereHandedOver) {
