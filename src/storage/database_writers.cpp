@@ -1,5 +1,6 @@
 #include "storage/database_writers.h"
 
+#include <fmt/format.h>
 #include <sqlite3.h>
 
 #include <chrono>
@@ -46,13 +47,14 @@ void takeBack(Database& db) {
 }
 
 // Each action runs under a savepoint of its own inside the batch's transaction,
-// so that a failing action takes back only its own writes.
-void runAction(Database& db, DatabaseAction& action) {
+// so that a failing action takes back only its own writes. Says whether it ran.
+bool runAction(Database& db, DatabaseAction& action) {
     try {
         if (!inTransaction(db)) dbExec(db, "BEGIN;", {});
         dbExec(db, "SAVEPOINT writer_action;", {});
         action(db);
         if (inTransaction(db)) dbExec(db, "RELEASE writer_action;", {});
+        return true;
     } catch (const std::exception& e) {
         takeBack(db);
         report(e);
@@ -60,16 +62,70 @@ void runAction(Database& db, DatabaseAction& action) {
         takeBack(db);
         consoleLine("db writer error: unknown failure");
     }
+    return false;
 }
 
-void commitBatch(Database& db) {
+// Commits what the open transaction holds and says whether it did; a failed
+// commit is reported and taken back whole.
+bool commitOpen(Database& db) {
     try {
         if (inTransaction(db)) dbExec(db, "COMMIT;", {});
+        return true;
     } catch (const std::exception& e) {
         report(e);
         if (inTransaction(db)) sqlite3_exec(db.handle(), "ROLLBACK;", nullptr, nullptr, nullptr);
+        return false;
     }
 }
+
+// The actions of a batch, run in one transaction. SQLite takes a whole
+// transaction back on a full disk, an I/O error or a lack of memory, and a
+// failed commit is taken back whole: then the actions whose writes it held run
+// again, each in a transaction of its own, as they would have run without the
+// batch, so that only an action that fails itself loses its writes. An action
+// that commits before it waits makes the writes before it lasting.
+class Batch {
+  public:
+    explicit Batch(Database& db) : db_(db) { current = this; }
+    ~Batch() { current = nullptr; }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+    void run(DatabaseAction& action) {
+        const bool ran = runAction(db_, action);
+        if (!inTransaction(db_)) {
+            runHeldAgain();  // taken back; or committed, and then nothing is held
+        } else if (ran) {
+            held_.push_back(std::move(action));
+        }
+    }
+
+    void commit() {
+        if (inTransaction(db_) && !commitOpen(db_)) runHeldAgain();
+        held_.clear();
+    }
+
+    // The batch that this writer's thread is running, if any.
+    static thread_local Batch* current;
+    void heldWereCommitted() { held_.clear(); }
+
+  private:
+    void runHeldAgain() {
+        std::vector<DatabaseAction> lost = std::move(held_);
+        held_.clear();
+        if (lost.empty()) return;
+        consoleLine(
+            fmt::format("db writer: the transaction was taken back; running its {} earlier action{} again",
+                        lost.size(), lost.size() == 1 ? "" : "s"));
+        for (DatabaseAction& action : lost)
+            if (runAction(db_, action)) commitOpen(db_);
+    }
+
+    Database& db_;
+    std::vector<DatabaseAction> held_;  // run, their writes not yet committed
+};
+
+thread_local Batch* Batch::current = nullptr;
 
 // How long a writer lets more actions come before it commits what it ran, and
 // the longest that one commit gathers for.
@@ -89,14 +145,15 @@ void runWriter(Database& db, Channel<DatabaseAction>& channel, QuietTimes* quiet
     for (auto batch = channel.takeAll(&firstCame); !batch.empty(); batch = channel.takeAll(&firstCame)) {
         if (quiet) quiet->awaitQuiet(firstCame);
         const auto gatheredUntil = std::chrono::steady_clock::now() + longestGathering;
+        Batch transaction(db);
         for (;;) {
-            for (auto& action : batch) runAction(db, action);
+            for (auto& action : batch) transaction.run(action);
             if (std::chrono::steady_clock::now() >= gatheredUntil) break;
             std::this_thread::sleep_for(gatheringPause);
             if (channel.empty()) break;
             batch = channel.takeAll();
         }
-        commitBatch(db);
+        transaction.commit();
     }
 }
 
@@ -111,7 +168,9 @@ Writer startWriter(std::unique_ptr<Database> db, std::shared_ptr<QuietTimes> qui
 }  // namespace
 
 void commitBeforeWaiting(Database& db) {
-    if (inTransaction(db)) dbExec(db, "COMMIT;", {});
+    if (!inTransaction(db)) return;
+    dbExec(db, "COMMIT;", {});
+    if (Batch::current != nullptr) Batch::current->heldWereCommitted();
 }
 
 struct DatabaseWriters::WriterMap {

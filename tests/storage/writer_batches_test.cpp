@@ -59,6 +59,29 @@ TEST_F(WriterBatchesTest, AFailingActionTakesBackOnlyItsOwnWrites) {
     EXPECT_EQ(rows(), (std::vector<SqlRow>{{"1"}, {"2"}}));
 }
 
+// A full disk makes SQLite take the whole transaction back, the writes of the
+// actions before the failing one with it: those run again, each on its own.
+TEST_F(WriterBatchesTest, ATransactionTakenBackWholeRunsItsEarlierActionsAgain) {
+    queueBatch({insert("1"),
+                [](Database& db) {
+                    dbExec(db, "PRAGMA max_page_count = 3", {});  // the disk holds three pages
+                    try {
+                        dbExec(db, "INSERT INTO t VALUES (zeroblob(100000))", {});
+                    } catch (const Failure&) {
+                        dbExec(db, "PRAGMA max_page_count = 1073741823", {});
+                        throw;
+                    }
+                },
+                insert("2")});
+    const std::string console = finishAndReadConsole();
+    EXPECT_NE(
+        console.find("db writer error: database or disk is full\n"
+                     "db writer: the transaction was taken back; running its 2 earlier actions again\n"),
+        std::string::npos)
+        << console;
+    EXPECT_EQ(rows(), (std::vector<SqlRow>{{"1"}, {"2"}}));
+}
+
 TEST_F(WriterBatchesTest, AnActionThatWaitsCommitsFirstAndTheBatchGoesOn) {
     bool openWhileWaiting = true;
     queueBatch({insert("1"),
