@@ -1,5 +1,7 @@
 #include "logs/log_runner.h"
 
+#include <fmt/format.h>
+
 #include "base/console.h"
 #include "base/failure.h"
 #include "logs/text_log.h"
@@ -50,14 +52,22 @@ void LogRunner::run() {
     LogChannel::element_type::Time firstCame;
     for (auto batch = channel_->takeAll(&firstCame); !batch.empty(); batch = channel_->takeAll(&firstCame)) {
         if (quiet_) quiet_->awaitQuiet(firstCame);
+        std::size_t dropped = 0;
         for (LogAction& action : batch) {
-            if (pastDeadline()) continue;
+            if (pastDeadline()) {
+                ++dropped;
+                continue;
+            }
             try {
                 action();
             } catch (const std::exception& e) {
                 consoleLine("writelog error: " + failureText(e));
             }
         }
+        if (dropped > 0)
+            consoleLine(
+                fmt::format("writelog error: {} log line{} not written: the stop's time limit had passed",
+                            dropped, dropped == 1 ? "" : "s"));
         letActionsGather();
     }
 }

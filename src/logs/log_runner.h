@@ -39,7 +39,8 @@ class LogRunner {
     LogRunner& operator=(const LogRunner&) = delete;
 
     // Closes the channel: what is queued still runs, in order, until the
-    // deadline; an action not begun by then is dropped. Does not wait.
+    // deadline; an action not begun by then is dropped, and the console says
+    // how many with "writelog error: ". Does not wait.
     void stop(SteadyTime deadline);
     // Waits until the runner has ended; it ends only after stop().
     void join();

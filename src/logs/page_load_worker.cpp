@@ -57,7 +57,10 @@ PageLoadWorker::PageLoadWorker(std::shared_ptr<QuietTimes> quiet)
     : shared_(std::make_shared<Shared>(std::move(quiet))), thread_([shared = shared_] {
           while (auto handed = shared->works.take()) {
               if (shared->quiet) shared->quiet->awaitQuiet(handed->came);
-              if (!shared->pastDeadline()) runWork(handed->work);
+              if (!shared->pastDeadline())
+                  runWork(handed->work);
+              else
+                  consoleLine("page-load log error: a page was not logged: the stop's time limit had passed");
           }
       }) {}
 

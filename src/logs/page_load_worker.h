@@ -40,7 +40,8 @@ class PageLoadWorker {
     void hand(PageLoadWork work);
 
     // Takes no more work and lets what is queued run, in order, until the
-    // deadline; a work not begun by then is dropped. Waits until the thread has
+    // deadline; a work not begun by then is dropped, and the console says
+    // "page-load log error: a page was not logged: …" for it. Waits until the thread has
     // ended or the deadline has passed, and says whether it ended; a thread still
     // busy then is left to end with the process. Later calls give the same answer.
     bool finish(std::chrono::steady_clock::time_point deadline);

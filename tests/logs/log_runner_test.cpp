@@ -47,11 +47,14 @@ TEST(LogRunner, ActionsNotBegunByTheDeadlineAreDropped) {
     });
     channel->put([&] { ran.push_back("late"); });
 
+    testing::internal::CaptureStdout();
     runner.stop(clock() + 5s);
     channel->put([&] { ran.push_back("after stop"); });  // the channel is closed
     release.set_value();
     runner.join();
     EXPECT_EQ(ran, std::vector<std::string>{"slow"});
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "writelog error: 1 log line not written: the stop's time limit had passed\n");
 }
 
 // The pause that lets a page's lines gather must neither hold back a line for

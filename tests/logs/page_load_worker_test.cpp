@@ -54,6 +54,7 @@ TEST(PageLoadWorker, AtTheDeadlineABusyThreadIsLeftAndWorkNotBegunIsDropped) {
     auto signal = std::make_shared<DropSignal>();
     std::future<void> dropped = signal->dropped.get_future();
     auto ranLater = std::make_shared<std::atomic<bool>>(false);
+    CaptureStdout();
     {
         PageLoadWorker worker;
         worker.hand([&begun, released] {
@@ -67,6 +68,8 @@ TEST(PageLoadWorker, AtTheDeadlineABusyThreadIsLeftAndWorkNotBegunIsDropped) {
     release.set_value();
     dropped.wait();
     EXPECT_FALSE(*ranLater);
+    EXPECT_EQ(GetCapturedStdout(),
+              "page-load log error: a page was not logged: the stop's time limit had passed\n");
 }
 
 }  // namespace
