@@ -117,8 +117,10 @@ class Batch {
         consoleLine(
             fmt::format("db writer: the transaction was taken back; running its {} earlier action{} again",
                         lost.size(), lost.size() == 1 ? "" : "s"));
-        for (DatabaseAction& action : lost)
-            if (runAction(db_, action)) commitOpen(db_);
+        for (DatabaseAction& action : lost) {
+            runAction(db_, action);
+            commitOpen(db_);
+        }
     }
 
     Database& db_;
