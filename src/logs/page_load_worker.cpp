@@ -6,6 +6,7 @@
 #include "base/channel.h"
 #include "base/console.h"
 #include "base/failure.h"
+#include "platform/platform.h"
 #include "session/connection_exception.h"
 
 namespace qg {
@@ -57,10 +58,12 @@ PageLoadWorker::PageLoadWorker(std::shared_ptr<QuietTimes> quiet)
     : shared_(std::make_shared<Shared>(std::move(quiet))), thread_([shared = shared_] {
           while (auto handed = shared->works.take()) {
               if (shared->quiet) shared->quiet->awaitQuiet(handed->came);
-              if (!shared->pastDeadline())
+              if (!shared->pastDeadline()) {
                   runWork(handed->work);
-              else
+                  platform::returnSurplusMemory();
+              } else {
                   consoleLine("page-load log error: a page was not logged: the stop's time limit had passed");
+              }
           }
       }) {}
 

@@ -69,6 +69,14 @@ void syncFile(const std::string& path);
 
 int processId();
 
+// Gives freed memory back to the system when the allocator keeps much more than
+// the next pages need: glibc gives back only the free top of its heaps by
+// itself, so that after a burst of work (a backlog behind a slow disk, say) the
+// resident size would stay at its high-water mark for good. Looks at most once
+// a second, so it may be called after every piece of background work. Does
+// nothing on Windows, whose heap gives memory back by itself.
+void returnSurplusMemory();
+
 // The local zone at a moment: offset from UTC and the zone's name (empty if none).
 struct ZoneInfo {
     std::chrono::minutes offset{0};

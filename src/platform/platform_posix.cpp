@@ -9,7 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <system_error>
@@ -40,10 +43,27 @@ namespace {
 // the next page, which then faults on every fresh page of memory: about seventy
 // faults a page, and the system calls and cross-core flushes that go with
 // them. Kept up to 16 MB, and big blocks below 4 MB taken from the heap too,
-// the freed memory serves the next page; the resident size stays at the
-// program's high-water mark.
+// the freed memory serves the next page; what a burst of work leaves beyond
+// that is given back by returnSurplusMemory.
 [[maybe_unused]] const bool allocatorKeepsFreedMemory =
     ::mallopt(M_TRIM_THRESHOLD, 16 * 1024 * 1024) == 1 && ::mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024) == 1;
+
+// returnSurplusMemory gives freed memory back when the heaps hold more than
+// this free (a page frees a megabyte or so), keeping this much for the next pages.
+constexpr std::size_t surplusMemory = 8 * 1024 * 1024;
+constexpr std::size_t keptForNextPages = 2 * 1024 * 1024;
+
+// The process's resident size; 0 when it can't be read.
+std::size_t residentBytes() {
+    const int file = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (file < 0) return 0;
+    char text[128] = {};
+    const ssize_t got = ::read(file, text, sizeof text - 1);
+    ::close(file);
+    unsigned long long size = 0, resident = 0;
+    if (got <= 0 || std::sscanf(text, "%llu %llu", &size, &resident) != 2) return 0;
+    return static_cast<std::size_t>(resident) * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
 
 bool isFolder(const std::string& path) {
     struct stat info {};
@@ -254,6 +274,24 @@ void syncFile(const std::string& path) {
     const int error = errno;
     ::close(fd);
     if (result != 0) failWith(error, "cannot flush " + path);
+}
+
+// Memory given back still counts as free in the heaps, so a look gives back
+// only when the resident size has also grown since the last giving back.
+void returnSurplusMemory() {
+    using Clock = std::chrono::steady_clock;
+    static std::atomic<Clock::rep> nextLook{0};
+    static std::atomic<std::size_t> residentAfterReturn{0};
+    const Clock::rep now = Clock::now().time_since_epoch().count();
+    Clock::rep due = nextLook.load(std::memory_order_relaxed);
+    if (now < due) return;
+    const Clock::rep next =
+        now + std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)).count();
+    if (!nextLook.compare_exchange_strong(due, next, std::memory_order_relaxed)) return;  // another looks
+    if (::mallinfo2().fordblks <= surplusMemory) return;
+    if (residentBytes() <= residentAfterReturn.load() + keptForNextPages) return;
+    ::malloc_trim(keptForNextPages);
+    residentAfterReturn = residentBytes();
 }
 
 int processId() { return static_cast<int>(::getpid()); }

@@ -359,6 +359,8 @@ void syncFile(const std::string& path) {
 
 int processId() { return static_cast<int>(::GetCurrentProcessId()); }
 
+void returnSurplusMemory() {}
+
 ZoneInfo localZoneAt(std::time_t moment) {
     DYNAMIC_TIME_ZONE_INFORMATION zone{};
     if (::GetDynamicTimeZoneInformation(&zone) == TIME_ZONE_ID_INVALID)

@@ -13,6 +13,7 @@
 #include "base/console.h"
 #include "base/ending_thread.h"
 #include "base/failure.h"
+#include "platform/platform.h"
 #include "storage/data_folders.h"
 
 namespace qg {
@@ -156,6 +157,7 @@ void runWriter(Database& db, Channel<DatabaseAction>& channel, QuietTimes* quiet
             batch = channel.takeAll();
         }
         transaction.commit();
+        platform::returnSurplusMemory();
     }
 }
 
