@@ -49,9 +49,12 @@ namespace {
     ::mallopt(M_TRIM_THRESHOLD, 16 * 1024 * 1024) == 1 && ::mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024) == 1;
 
 // returnSurplusMemory gives freed memory back when the heaps hold more than
-// this free (a page frees a megabyte or so), keeping this much for the next pages.
+// this free (a page frees a megabyte or so): every whole free page inside the
+// heaps, and the free top of the main heap but for this much.
 constexpr std::size_t surplusMemory = 8 * 1024 * 1024;
-constexpr std::size_t keptForNextPages = 2 * 1024 * 1024;
+constexpr std::size_t keptTop = 2 * 1024 * 1024;
+// ... and only once the resident size has grown by this much since it last did.
+constexpr std::size_t residentGrowth = 2 * 1024 * 1024;
 
 // The process's resident size; 0 when it can't be read.
 std::size_t residentBytes() {
@@ -289,8 +292,8 @@ void returnSurplusMemory() {
         now + std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)).count();
     if (!nextLook.compare_exchange_strong(due, next, std::memory_order_relaxed)) return;  // another looks
     if (::mallinfo2().fordblks <= surplusMemory) return;
-    if (residentBytes() <= residentAfterReturn.load() + keptForNextPages) return;
-    ::malloc_trim(keptForNextPages);
+    if (residentBytes() <= residentAfterReturn.load() + residentGrowth) return;
+    ::malloc_trim(keptTop);
     residentAfterReturn = residentBytes();
 }
 

@@ -222,9 +222,8 @@ void runproxyserver(RequestHandler pageHandler, RequestHandler chatHandler, Serv
     stop->attach(nullptr);
     if (!shutDown(*core, logRunner, listener, options)) {
         consoleLine(
-            "stop error: the time limit passed with requests, logs or database actions still under way; what "
-            "they "
-            "had not written is lost");
+            "stop error: the time limit passed with requests, background tasks, logs or database "
+            "actions still under way; what they had not written is lost");
         keptForLateThreads = core.release();
     }
     if (failure) std::rethrow_exception(failure);

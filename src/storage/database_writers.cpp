@@ -79,12 +79,14 @@ bool commitOpen(Database& db) {
     }
 }
 
-// The actions of a batch, run in one transaction. SQLite takes a whole
-// transaction back on a full disk, an I/O error or a lack of memory, and a
+// The actions of a batch, run in one transaction. SQLite may take a whole
+// transaction back when a statement fails (always on an I/O error; on a full
+// disk or a lack of memory when it cannot undo the statement alone), and a
 // failed commit is taken back whole: then the actions whose writes it held run
 // again, each in a transaction of its own, as they would have run without the
 // batch, so that only an action that fails itself loses its writes. An action
-// that commits before it waits makes the writes before it lasting.
+// that commits before it waits makes the writes before it lasting. The held
+// actions keep what they captured until the commit, 50 ms at most.
 class Batch {
   public:
     explicit Batch(Database& db) : db_(db) { current = this; }

@@ -31,8 +31,8 @@ inline constexpr std::chrono::milliseconds defaultFinishLimit{5000};
 
 // A writer runs the actions queued together in one transaction, each under a
 // savepoint of its own, so that a failing action takes back only its own
-// writes; should SQLite take the whole transaction back (a full disk, an I/O
-// error) or its commit fail, the actions it held run again, each in a
+// writes; should SQLite take the whole transaction back (an I/O error, say)
+// or its commit fail, the actions it held run again, each in a
 // transaction of its own, and the console says so. An action that
 // is about to wait on something outside the database (a page fetch) calls this
 // first: what the batch has written so far, its own writes included, is
