@@ -1,5 +1,6 @@
 #include "arguments.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "base/failure.h"
@@ -38,6 +39,19 @@ long Arguments::number(const std::string& name) const {
     if (error != std::errc() || end != value.data() + value.size())
         throw qg::Failure("option --" + name + " is not a whole number: " + value);
     return n;
+}
+
+std::vector<long> Arguments::numbers(const std::string& name) const {
+    std::vector<long> list;
+    const std::string all = text(name);
+    for (std::size_t start = 0; start <= all.size();) {
+        std::size_t comma = std::min(all.find(',', start), all.size());
+        Arguments item;
+        item.options[name] = all.substr(start, comma - start);
+        list.push_back(item.number(name));
+        start = comma + 1;
+    }
+    return list;
 }
 
 long Arguments::number(const std::string& name, long fallback) const {

@@ -16,6 +16,8 @@ struct Arguments {
     std::string text(const std::string& name, const std::string& fallback) const;
     long number(const std::string& name) const;
     long number(const std::string& name, long fallback) const;
+    // A list option, its items separated by commas: "--pid 12,34".
+    std::vector<long> numbers(const std::string& name) const;
 };
 
 // The arguments after the command word.

@@ -58,27 +58,41 @@ void timeWays(const Arguments& args) {
     for (std::size_t way = 0; way < times.size(); ++way) printTimes("way " + std::to_string(way), times[way]);
 }
 
-// Pages back to back, the process sampled before the first and every so many pages.
+// Pages back to back, to each way in turn; each way's process is sampled
+// before its first page and every so many pages. "--pid" lists the ways'
+// processes in the ways' order, separated by commas.
 void soak(const Arguments& args) {
-    if (args.values.size() != 1) throw qg::Failure("soak takes one way");
-    PageRequest request = wayRequest(args.values.front());
+    if (args.values.empty()) throw qg::Failure("soak takes at least one way");
+    std::vector<PageRequest> requests;
+    for (const std::string& way : args.values) requests.push_back(wayRequest(way));
+    const std::vector<long> pids = args.numbers("pid");
+    if (pids.size() != requests.size()) throw qg::Failure("soak needs one --pid for each way");
     const std::string expected = fileBytes(args.text("expect"));
-    const int pid = static_cast<int>(args.number("pid"));
     const long pages = args.number("pages", 10'000);
     const long every = args.number("every", 100);
-    std::vector<double> times;
+    std::vector<std::vector<double>> times(requests.size());
     for (long page = 0; page <= pages; ++page) {
-        if (page % every == 0) {
-            ProcessSample s = sampleProcess(pid);
-            std::printf("sample %ld %ld %ld %ld\n", page, s.residentKilobytes, s.threads, s.descriptors);
-            std::fflush(stdout);
+        for (std::size_t way = 0; way < requests.size(); ++way) {
+            if (page % every == 0) {
+                ProcessSample s = sampleProcess(static_cast<int>(pids[way]));
+                std::printf("sample %zu %ld %ld %ld %ld\n", way, page, s.residentKilobytes, s.threads,
+                            s.descriptors);
+                std::fflush(stdout);
+            }
+            if (page == pages) continue;
+            PageAnswer answer = getPage(requests[way]);
+            checkAnswer(requests[way], answer, expected);
+            times[way].push_back(answer.milliseconds);
         }
-        if (page == pages) break;
-        PageAnswer answer = getPage(request);
-        checkAnswer(request, answer, expected);
-        times.push_back(answer.milliseconds);
     }
-    printTimes("times", times);
+    for (std::size_t way = 0; way < times.size(); ++way) printTimes("times " + std::to_string(way), times[way]);
+}
+
+// Whether the character's state database holds every entry of its state files
+// with the same value, read with the proxy's own code from QUILLGATE_DIRECTORY.
+void checkState(const Arguments& args) {
+    StateCheck check = checkStoredState(args.text("cookie"));
+    std::printf("state %ld %ld %ld\n", check.entries, check.missing, check.differing);  // entries, missing, differing
 }
 
 void makeLog(const Arguments& args) {
@@ -108,7 +122,7 @@ struct Command {
 
 constexpr Command commands[] = {
     {"prepare", prepare},  {"time", timeWays}, {"soak", soak},
-    {"make-log", makeLog}, {"view", view},     {"passes", passes},
+    {"make-log", makeLog}, {"view", view},     {"passes", passes}, {"check-state", checkState},
 };
 
 }  // namespace
@@ -118,7 +132,7 @@ int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(
             stderr,
-            "usage: quillgate_bench prepare|time|soak|make-log|view|passes [--option value]... [way]...\n");
+            "usage: quillgate_bench prepare|time|soak|make-log|view|passes|check-state [--option value]... [way]...\n");
         return 2;
     }
     for (const bench::Command& command : bench::commands) {

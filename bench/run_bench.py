@@ -56,6 +56,11 @@ def run_tool(tool, *arguments, env=None, cwd=None):
     return done.stdout
 
 
+def soak_samples(output):
+    """The soak's samples: (way, page, resident kB, threads, descriptors) each."""
+    return [[int(w) for w in line.split()[1:]] for line in output.splitlines() if line.startswith("sample")]
+
+
 def cpu_seconds(pid):
     """The CPU time that the process has used so far, its threads' together."""
     fields = open("/proc/%d/stat" % pid).read().rsplit(")", 1)[1].split()
@@ -222,8 +227,8 @@ class Bench:
         output = run_tool(self.args.tool, "soak", "--pid", str(proxy.pid), "--pages", str(self.args.soak_pages),
                           "--every", "100", "--expect", self.page(game_pages.SMALL_PAGE),
                           way + game_pages.SMALL_PAGE)
-        samples = [[int(w) for w in line.split()[1:]] for line in output.splitlines() if line.startswith("sample")]
-        times = numbers_of(output, "times")
+        samples = [s[1:] for s in soak_samples(output) if s[0] == 0]
+        times = numbers_of(output, "times 0")
         series = {"resident": [s[1] * 1024 for s in samples], "threads": [s[2] for s in samples],
                   "descriptors": [s[3] for s in samples]}
         pages = [s[0] for s in samples]
@@ -247,6 +252,64 @@ class Bench:
                    "flat", "", flat, repeatable=True),
             Figure("%s pages: peak resident memory" % soaked, "%.1f MB" % (peak / MB), "under 50 MB", "", peak < 50 * MB,
                    repeatable=True),
+        ]
+
+    # -- the state's size --------------------------------------------------
+
+    def state_size(self, stack):
+        """Three proxies whose characters keep 100, 1,000 and 10,000 state
+        entries, a script that changes one entry a page, asked in turn; then each
+        is stopped as Ctrl+C stops it, and its state database is checked against
+        its state files."""
+        sizes = (100, 1000, 10_000)
+        scripts = os.path.join(HERE, "state_scripts")
+        proxies = [self.start_proxy(stack, "state%d" % n, scripts, "no", entries=n) for n in sizes]
+        pages = self.args.state_pages
+        output = run_tool(self.args.tool, "soak", "--pid", ",".join(str(p.pid) for p, _, _ in proxies),
+                          "--pages", str(pages), "--every", "20", "--expect", self.page(game_pages.SMALL_PAGE),
+                          *[way + game_pages.SMALL_PAGE for _, way, _ in proxies])
+        samples = soak_samples(output)
+        median = [statistics.median(numbers_of(output, "times %d" % i)) for i in range(len(sizes))]
+        resident = [[s[2] * 1024 for s in samples if s[0] == i] for i in range(len(sizes))]
+        at_100 = [[s[2] * 1024 for s in samples if s[0] == i and s[1] == 100][0] for i in range(len(sizes))]
+        stops, stop_errors, checks = [], [], []
+        for (proxy, way, folder), n in zip(proxies, sizes):
+            stops.append(proxy.stop())
+            console = open(os.path.join(folder, "console.txt"), errors="replace").read()
+            stop_errors.append(console.count("stop error"))
+            env = dict(os.environ, QUILLGATE_DIRECTORY=os.path.join(folder, "data"))
+            checks.append(numbers_of(run_tool(self.args.tool, "check-state", "--cookie", way.split("@")[0],
+                                              env=env), "state"))
+        print("\nState of 100, 1,000 and 10,000 entries, one changed a page, %d pages each, asked in turn:" % pages)
+        print("  %8s %10s %12s %12s %10s %12s %10s" % ("entries", "median ms", "MB at 100", "peak MB",
+                                                     "stop s", "stop errors", "rows"))
+        for i, n in enumerate(sizes):
+            entries, missing, differing = checks[i]
+            print("  %8d %10.3f %12.1f %12.1f %10s %12d %10s" % (
+                n, median[i], at_100[i] / MB, max(resident[i]) / MB,
+                "%.2f" % stops[i] if stops[i] is not None else "killed", stop_errors[i],
+                "%d/%d" % (entries - missing - differing, entries)))
+        big = len(sizes) - 1
+        growth = max(resident[big][5:]) - at_100[big]  # the samples after page 100
+        peak = max(resident[big])
+        all_rows = all(c[1] == 0 and c[2] == 0 for c in checks)
+        stopped = all(t is not None and t < 2.5 for t in stops) and not any(stop_errors)
+        ratio_big, ratio_mid = median[big] / median[0], median[1] / median[0]
+        return [
+            Figure("10,000 state entries: page time against 100", "%.2f times" % ratio_big, "at most 3", "2",
+                   ratio_big <= 3),
+            Figure("1,000 state entries: page time against 100", "%.2f times" % ratio_mid, "at most 1.3", "",
+                   ratio_mid <= 1.3),
+            Figure("10,000 state entries: memory growth after page 100", "%+.1f MB" % (growth / MB),
+                   "at most 5 MB", "", growth <= 5 * MB, repeatable=True),
+            Figure("10,000 state entries: peak resident memory", "%.1f MB" % (peak / MB), "under 60 MB", "",
+                   peak < 60 * MB, repeatable=True),
+            Figure("the stops after the state runs", "%s s, %d stop errors" % (
+                "/".join("%.2f" % t if t is not None else "killed" for t in stops), sum(stop_errors)),
+                "under 2.5 s, no stop error", "", stopped, repeatable=True),
+            Figure("rows stored, against the state files' entries", "%d of %d" % (
+                sum(c[0] - c[1] - c[2] for c in checks), sum(c[0] for c in checks)), "all", "", all_rows,
+                repeatable=True),
         ]
 
     # -- the log viewer ----------------------------------------------------
@@ -301,12 +364,14 @@ class Bench:
             self.start_game(stack)
             if self.args.figures in ("all", "speed"):
                 figures += self.speed(stack)
-            if self.args.figures != "speed":
+            if self.args.figures not in ("speed", "state"):
                 figures += self.soak(stack)
+            if self.args.figures in ("all", "repeatable", "state"):
+                figures += self.state_size(stack)
         if self.args.figures in ("all", "speed"):
             print("\nLogs written by the measured proxies (after their shutdown drained them):")
             self.check_logs()
-        if self.args.figures != "speed":
+        if self.args.figures not in ("speed", "state"):
             figures += self.viewer()
         return figures
 
@@ -323,7 +388,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--quillgate", required=True, help="the proxy program")
     parser.add_argument("--tool", required=True, help="the quillgate_bench program")
-    parser.add_argument("--figures", choices=("all", "repeatable", "speed"), default="all")
+    parser.add_argument("--figures", choices=("all", "repeatable", "speed", "state"), default="all")
     parser.add_argument("--compare", help="another proxy program, timed as one more way beside the first, "
                         "so that both see the machine alike (an A/B run of a change)")
     # In the system's temporary folder by default: nginx's workers, run as nobody when the benchmark
@@ -332,6 +397,7 @@ def main():
     parser.add_argument("--keep", action="store_true", help="keep the scratch folder")
     parser.add_argument("--rounds", type=int, default=1000)
     parser.add_argument("--soak-pages", type=int, default=10_000)
+    parser.add_argument("--state-pages", type=int, default=400)
     parser.add_argument("--log-megabytes", type=int, default=200)
     parser.add_argument("--viewer-runs", type=int, default=3)
     args = parser.parse_args()

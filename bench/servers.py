@@ -63,14 +63,21 @@ class Server:
             raise RuntimeError("%s ended with status %s" % (self.name, self.process.returncode))
 
     def stop(self):
+        """Asks the server to end and waits for it; returns how long it took, in
+        seconds, or None when it had ended already or had to be killed."""
+        took = None
         if self.process.poll() is None:
+            start = time.monotonic()
             self.process.send_signal(self.stop_signal)
             try:
                 self.process.wait(STOP_LIMIT)
+                took = time.monotonic() - start
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
-        self.log.close()
+        if not self.log.closed:
+            self.log.close()
+        return took
 
 
 def start_nginx(configuration, log_path):

@@ -4,7 +4,9 @@
 #include "base/uri.h"
 #include "server/sessions_table.h"
 #include "session/session_id.h"
+#include "base/literal.h"
 #include "state/state_files.h"
+#include "state/state_tables.h"
 #include "storage/database.h"
 
 namespace bench {
@@ -43,6 +45,36 @@ void prepareLoggedInCharacter(const LoggedInCharacter& character) {
     qg::writeStateFile(qg::characterStateFileName(character.name), settings);
     qg::writeStateFile(qg::ascensionStateFileName(character.name, "1"), ascension);
     qg::writeStateFile(qg::dayStateFileName(character.name, "1", "1"), day);
+}
+
+StateCheck checkStoredState(const std::string& cookie) {
+    auto sessionId = qg::sessionIdFromCookie(cookie);
+    if (!sessionId) throw qg::Failure("no session id in " + cookie);
+    qg::StateMap session = qg::readStateFile(qg::sessionStateFileName(*sessionId));
+    const std::string& name = session.at("character");
+    const std::string& ascension = session.at("ascension number");
+    const std::string& day = session.at("day");
+    auto number = [](const std::string& text) { return *qg::readAsMaybe<qg::BigInt>(text); };
+    const std::pair<std::string, std::string> sets[] = {
+        {qg::sessionStateFileName(*sessionId), qg::sessionTableName(*sessionId)},
+        {qg::characterStateFileName(name), std::string(qg::characterTableName)},
+        {qg::ascensionStateFileName(name, ascension), qg::ascensionTableName(number(ascension))},
+        {qg::dayStateFileName(name, ascension, day), qg::dayTableName(number(ascension), number(day))},
+    };
+    auto db = qg::openDatabaseFor(qg::FolderKind::state, "character-" + name + ".state.sqlite3");
+    StateCheck check;
+    for (const auto& [file, table] : sets) {
+        const qg::StateMap rows = qg::readStateTable(*db, table);
+        for (const auto& [entry, value] : qg::readStateFile(file)) {
+            ++check.entries;
+            auto row = rows.find(entry);
+            if (row == rows.end())
+                ++check.missing;
+            else if (row->second != value)
+                ++check.differing;
+        }
+    }
+    return check;
 }
 
 }  // namespace bench

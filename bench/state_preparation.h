@@ -19,4 +19,15 @@ struct LoggedInCharacter {
 
 void prepareLoggedInCharacter(const LoggedInCharacter& character);
 
+// How the character's state database compares with its state files: of every
+// entry in the four files of the session's state, how many have no row in
+// their table and how many a row of another value.
+struct StateCheck {
+    long entries = 0;
+    long missing = 0;
+    long differing = 0;
+};
+
+StateCheck checkStoredState(const std::string& cookie);
+
 }  // namespace bench

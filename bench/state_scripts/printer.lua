@@ -1,0 +1,2 @@
+-- The state figures' printer: the page as the game sent it.
+return text
