@@ -50,11 +50,11 @@ qg::StateHolder state(const LogPlan& plan, long turn) {
     qg::StateSets sets;
     sets.session = {{"character", plan.character}, {"ascension number", plan.ascension}, {"day", "1"}};
     for (int i = 0; i < 34; ++i)
-        sets.character.emplace("character note " + std::to_string(i), "value " + std::to_string(i));
+        sets.character.insert_or_assign("character note " + std::to_string(i), "value " + std::to_string(i));
     for (int i = 0; i < 33; ++i)
-        sets.ascension.emplace("ascension note " + std::to_string(i), std::to_string(turn));
+        sets.ascension.insert_or_assign("ascension note " + std::to_string(i), std::to_string(turn));
     for (int i = 0; i < 33; ++i)
-        sets.day.emplace("day note " + std::to_string(i), "seen at turn " + std::to_string(turn));
+        sets.day.insert_or_assign("day note " + std::to_string(i), "seen at turn " + std::to_string(turn));
     return sets;
 }
 

@@ -85,14 +85,16 @@ void soak(const Arguments& args) {
             times[way].push_back(answer.milliseconds);
         }
     }
-    for (std::size_t way = 0; way < times.size(); ++way) printTimes("times " + std::to_string(way), times[way]);
+    for (std::size_t way = 0; way < times.size(); ++way)
+        printTimes("times " + std::to_string(way), times[way]);
 }
 
 // Whether the character's state database holds every entry of its state files
 // with the same value, read with the proxy's own code from QUILLGATE_DIRECTORY.
 void checkState(const Arguments& args) {
     StateCheck check = checkStoredState(args.text("cookie"));
-    std::printf("state %ld %ld %ld\n", check.entries, check.missing, check.differing);  // entries, missing, differing
+    std::printf("state %ld %ld %ld\n", check.entries, check.missing,
+                check.differing);  // entries, missing, differing
 }
 
 void makeLog(const Arguments& args) {
@@ -121,8 +123,8 @@ struct Command {
 };
 
 constexpr Command commands[] = {
-    {"prepare", prepare},  {"time", timeWays}, {"soak", soak},
-    {"make-log", makeLog}, {"view", view},     {"passes", passes}, {"check-state", checkState},
+    {"prepare", prepare}, {"time", timeWays},          {"soak", soak}, {"make-log", makeLog}, {"view", view},
+    {"passes", passes},   {"check-state", checkState},
 };
 
 }  // namespace
@@ -130,9 +132,9 @@ constexpr Command commands[] = {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(
-            stderr,
-            "usage: quillgate_bench prepare|time|soak|make-log|view|passes|check-state [--option value]... [way]...\n");
+        std::fprintf(stderr,
+                     "usage: quillgate_bench prepare|time|soak|make-log|view|passes|check-state [--option "
+                     "value]... [way]...\n");
         return 2;
     }
     for (const bench::Command& command : bench::commands) {

@@ -1,10 +1,10 @@
 #include "state_preparation.h"
 
 #include "base/failure.h"
+#include "base/literal.h"
 #include "base/uri.h"
 #include "server/sessions_table.h"
 #include "session/session_id.h"
-#include "base/literal.h"
 #include "state/state_files.h"
 #include "state/state_tables.h"
 #include "storage/database.h"
@@ -50,7 +50,7 @@ void prepareLoggedInCharacter(const LoggedInCharacter& character) {
 StateCheck checkStoredState(const std::string& cookie) {
     auto sessionId = qg::sessionIdFromCookie(cookie);
     if (!sessionId) throw qg::Failure("no session id in " + cookie);
-    qg::StateMap session = qg::readStateFile(qg::sessionStateFileName(*sessionId));
+    qg::StateSet session = qg::readStateFile(qg::sessionStateFileName(*sessionId));
     const std::string& name = session.at("character");
     const std::string& ascension = session.at("ascension number");
     const std::string& day = session.at("day");

@@ -3,8 +3,10 @@
 // one-slot box that is filled once and waited on, and a value behind its own lock.
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <exception>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -13,20 +15,32 @@
 namespace qg {
 
 // Many writers, any number of readers. Once closed, take() drains what is
-// queued and then gives nothing; put() after close is dropped.
+// queued and then gives nothing; put() after close is dropped. A channel with a
+// budget holds back its writers: an item that would take the weight of what is
+// queued past the budget waits until enough is taken, unless the queue is
+// empty, so that a slow reader bounds the backlog instead of memory.
 template <class T>
 class Channel {
   public:
     using Time = std::chrono::steady_clock::time_point;
 
-    void put(T item) {
+    explicit Channel(std::size_t budget = std::numeric_limits<std::size_t>::max()) : budget_(budget) {}
+
+    // Says whether the item went in: not once the channel is closed.
+    bool put(T item, std::size_t weight = 1) {
         {
-            std::lock_guard lock(mutex_);
-            if (closed_) return;
+            std::unique_lock lock(mutex_);
+            ++heldBack_;
+            roomy_.wait(lock, [&] { return closed_ || items_.empty() || weight <= budget_ - queued_; });
+            --heldBack_;
+            if (closed_) return false;
             if (items_.empty()) oldest_ = std::chrono::steady_clock::now();
             items_.push_back(std::move(item));
+            weights_.push_back(weight);
+            queued_ += weight;
         }
         ready_.notify_one();
+        return true;
     }
 
     // Waits for the next item; nothing once the channel is closed and empty.
@@ -36,6 +50,10 @@ class Channel {
         if (items_.empty()) return std::nullopt;
         T item = std::move(items_.front());
         items_.pop_front();
+        queued_ -= weights_.front();
+        weights_.pop_front();
+        lock.unlock();
+        roomy_.notify_all();
         return item;
     }
 
@@ -45,7 +63,12 @@ class Channel {
         std::unique_lock lock(mutex_);
         ready_.wait(lock, [&] { return !items_.empty() || closed_; });
         if (firstCame) *firstCame = oldest_;
-        return std::exchange(items_, {});
+        weights_.clear();
+        queued_ = 0;
+        std::deque<T> all = std::exchange(items_, {});
+        lock.unlock();
+        roomy_.notify_all();
+        return all;
     }
 
     void close() {
@@ -54,6 +77,7 @@ class Channel {
             closed_ = true;
         }
         ready_.notify_all();
+        roomy_.notify_all();
     }
 
     bool empty() const {
@@ -61,10 +85,21 @@ class Channel {
         return items_.empty();
     }
 
+    // How many writers are waiting for room now.
+    std::size_t heldBack() const {
+        std::lock_guard lock(mutex_);
+        return heldBack_;
+    }
+
   private:
+    const std::size_t budget_;
     mutable std::mutex mutex_;
     std::condition_variable ready_;
+    std::condition_variable roomy_;
     std::deque<T> items_;
+    std::deque<std::size_t> weights_;
+    std::size_t queued_ = 0;  // the weight of what is queued
+    std::size_t heldBack_ = 0;
     Time oldest_;  // when the first item put since the queue was last empty came
     bool closed_ = false;
 };

@@ -65,9 +65,14 @@ void logPageLoad(const RefType& ref, const std::string& fileName, const LogItem&
     ref.sessionData.withAscensionLogDb(
         withStateSnapshot(ref, item.stateAfter),
         [row = pageLoadRow(item)](Database& db) { dbExec(db, insertPageLoadSql, row); });
-    queueLogAction(ref, [fileName, entry = detailedLogEntry(item)] {
-        appendDetailedLogEntry(getFilePathFor(FolderKind::detailedLog, fileName), entry);
-    });
+    std::string entry = detailedLogEntry(item);
+    const std::size_t weight = 1 + entry.size() / logUnitBytes;
+    queueLogAction(
+        ref,
+        [fileName, entry = std::move(entry)] {
+            appendDetailedLogEntry(getFilePathFor(FolderKind::detailedLog, fileName), entry);
+        },
+        weight);
 }
 
 std::string detailedLogEntry(const LogItem& item) {
@@ -95,7 +100,7 @@ SqlParams pageLoadRow(const LogItem& item) {
 
 std::optional<std::string> stateText(const StateHolder& state) {
     if (!state) return std::nullopt;
-    using NamedSet = std::pair<std::string, const StateMap&>;
+    using NamedSet = std::pair<std::string, const StateSet&>;
     return printed(std::vector<NamedSet>{
         {"character", state->character}, {"ascension", state->ascension}, {"day", state->day}});
 }

@@ -76,8 +76,8 @@ std::string httpLine(const std::string& url, UtcTime start, UtcTime end) {
 
 }  // namespace
 
-void queueLogAction(const RefType& ref, LogAction action) {
-    if (ref.logChannel) ref.logChannel->put(std::move(action));
+void queueLogAction(const RefType& ref, LogAction action, std::size_t weight) {
+    if (ref.logChannel) ref.logChannel->put(std::move(action), weight);
 }
 
 void log_debug_msg(const RefType& ref, std::string message, const Clock& clock) {

@@ -20,8 +20,14 @@
 
 namespace qg {
 
-// Puts the action at the end of the record's log channel and returns at once.
-void queueLogAction(const RefType& ref, LogAction action);
+// Puts the action at the end of the record's log channel and returns, at once
+// unless the log runner is far behind (logChannelBudget). An action that
+// carries much text weighs a unit for every logUnitBytes of it.
+void queueLogAction(const RefType& ref, LogAction action, std::size_t weight = 1);
+inline constexpr std::size_t logUnitBytes = 4096;
+// What the log channel may hold before its producers wait: some thousands of
+// lines, or some megabytes of page-load entries.
+inline constexpr std::size_t logChannelBudget = 4096;
 
 // One line "[%-35s] %s" (the printed UTC time now, the message) in "debug-log.txt";
 // a failure of the append is printed as "log_debug_msg error:" and its text.

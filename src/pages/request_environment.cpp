@@ -1,6 +1,6 @@
 #include "pages/request_environment.h"
 
-#include "state/state_saving.h"
+#include "state/state_files.h"
 
 namespace qg {
 
@@ -8,7 +8,7 @@ RefType recordOf(const RequestEnvironment& env) {
     RefType ref;
     ref.connection = env.connection;
     ref.stateRef = std::make_shared<StateHolder>();
-    ref.lastStateSave = std::make_shared<LastStateSave>();
+    ref.stateFiles = std::make_shared<StateFileRecord>();
     ref.sessionData = env.sessionData;
     ref.logChannel = env.logChannel;
     return ref;

@@ -19,14 +19,14 @@ std::string getPlayerId(const RefType& ref, const std::string& player) {
 }
 
 std::string getChatState(const RefType& ref, const std::string& name) {
-    StateMap chat = readStateFile(chatStateFileName(sessionCharacterName(ref)));
+    StateSet chat = readStateFile(chatStateFileName(sessionCharacterName(ref)));
     auto found = chat.find(name);
     return found == chat.end() ? "" : found->second;
 }
 
 void setChatState(const RefType& ref, const std::string& name, const std::string& value) {
     std::string file = chatStateFileName(sessionCharacterName(ref));
-    StateMap chat = readStateFile(file);
+    StateMap chat = readStateFile(file).entries();
     chat.insert_or_assign(name, value);
     writeStateFile(file, chat);
 }

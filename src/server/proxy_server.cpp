@@ -191,7 +191,7 @@ Response loadingAnswer() {
 }
 
 void runproxyserver(RequestHandler pageHandler, RequestHandler chatHandler, ServerOptions options) {
-    auto logChannel = std::make_shared<Channel<LogAction>>();
+    auto logChannel = std::make_shared<Channel<LogAction>>(logChannelBudget);
     auto quiet = std::make_shared<QuietTimes>();
     LogRunner logRunner(logChannel, options.logFolder, quiet);
     log_debug_msg(ServerCore::logRecord(logChannel), "runproxyserver");

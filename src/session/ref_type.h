@@ -19,8 +19,8 @@
 namespace qg {
 
 struct RefType;
-// A request's last state save (state/state_saving.h).
-class LastStateSave;
+// What a request knows of its state files (state/state_files.h).
+class StateFileRecord;
 
 // The page step's outcome: the processed page, or the fetched page with its
 // failure shown in it.
@@ -86,8 +86,9 @@ struct RefType {
     StateRef stateRef;
     SessionDataType sessionData;
     LogChannel logChannel;
-    // The request's last state save; none: each save prints and copies the state afresh.
-    std::shared_ptr<LastStateSave> lastStateSave;
+    // What the request read from and wrote to its state files; none: each save
+    // prints every set and compares it with its file.
+    std::shared_ptr<StateFileRecord> stateFiles;
 };
 
 }  // namespace qg

@@ -1,8 +1,48 @@
 #include "session/state_sets.h"
 
+#include <algorithm>
+
 #include "base/failure.h"
+#include "base/literal.h"
 
 namespace qg {
+
+StateSet::StateSet() : StateSet(StateMap{}) {}
+
+StateSet::StateSet(StateMap entries) : node_(std::make_shared<Node>()) {
+    node_->entries = std::move(entries);
+}
+
+StateSet::StateSet(std::initializer_list<StateMap::value_type> entries) : StateSet(StateMap(entries)) {}
+
+StateMap& StateSet::edit() {
+    // A map held by this set alone has no other reader; one that was printed
+    // moves to a fresh node, so that the printed text never outlives its entries.
+    if (node_.use_count() != 1 || !node_->printed.empty()) {
+        auto fresh = std::make_shared<Node>();
+        fresh->entries = node_.use_count() == 1 ? std::move(node_->entries) : node_->entries;
+        node_ = std::move(fresh);
+    }
+    return node_->entries;
+}
+
+const std::string& StateSet::at(std::string_view name) const {
+    auto it = find(name);
+    if (it == end()) throw Failure("no state entry " + std::string(name));
+    return it->second;
+}
+
+void StateSet::erase(std::string_view name) {
+    if (contains(name)) edit().erase(std::string(name));
+}
+
+const std::string& StateSet::printedText() const {
+    std::call_once(node_->printing, [&] { node_->printed = printed(node_->entries); });
+    return node_->printed;
+}
+
+void printLiteral(std::string& out, const StateSet& set) { out += set.printedText(); }
+
 namespace {
 
 StateSets& loadedSets(const StateRef& ref) {
@@ -10,7 +50,7 @@ StateSets& loadedSets(const StateRef& ref) {
     return **ref;
 }
 
-StateMap& setNamed(StateSets& sets, std::string_view name) {
+StateSet& setNamed(StateSets& sets, std::string_view name) {
     if (name == "request") return sets.request;
     if (name == "session") return sets.session;
     if (name == "character") return sets.character;
@@ -22,24 +62,28 @@ StateMap& setNamed(StateSets& sets, std::string_view name) {
 }  // namespace
 
 std::optional<std::string> getStateValue(const StateRef& ref, std::string_view set, std::string_view name) {
-    const StateMap& map = setNamed(loadedSets(ref), set);
-    auto it = map.find(name);
-    if (it == map.end()) return std::nullopt;
+    const StateSet& entries = setNamed(loadedSets(ref), set);
+    auto it = entries.find(name);
+    if (it == entries.end()) return std::nullopt;
     return it->second;
 }
 
 void setStateValue(const StateRef& ref, std::string_view set, std::string_view name, std::string value) {
-    StateMap& map = setNamed(loadedSets(ref), set);
-    map.insert_or_assign(std::string(name), std::move(value));
+    StateSet& entries = setNamed(loadedSets(ref), set);
+    auto it = entries.find(name);
+    if (it != entries.end() && it->second == value) return;  // unchanged: the map stays shared
+    entries.insert_or_assign(std::string(name), std::move(value));
 }
 
 void unsetStateValue(const StateRef& ref, std::string_view set, std::string_view name) {
-    StateMap& map = setNamed(loadedSets(ref), set);
-    if (auto it = map.find(name); it != map.end()) map.erase(it);
+    StateSet& entries = setNamed(loadedSets(ref), set);
+    entries.erase(name);
 }
 
 void resetFightState(const StateRef& ref) {
-    std::erase_if(loadedSets(ref).day, [](const auto& entry) { return entry.first.starts_with("fight."); });
+    StateSet& day = loadedSets(ref).day;
+    auto isFight = [](const auto& entry) { return entry.first.starts_with("fight."); };
+    if (std::any_of(day.begin(), day.end(), isFight)) std::erase_if(day.edit(), isFight);
 }
 
 }  // namespace qg

@@ -2,12 +2,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <system_error>
 
 #include "base/console.h"
 #include "base/literal.h"
+#include "platform/platform.h"
 #include "storage/atomic_file.h"
 #include "storage/data_folders.h"
 
@@ -49,8 +51,35 @@ bool holdsBytes(const std::string& path, const std::string& text) {
 
 }  // namespace
 
-StateMap readStateFile(std::string_view name) {
+std::optional<StateFileRecord::Stamp> StateFileRecord::stampOf(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path file = platform::filesystemPath(path);
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    if (error) return std::nullopt;
+    const auto changed = std::filesystem::last_write_time(file, error);
+    if (error) return std::nullopt;
+    return Stamp{size, std::chrono::duration_cast<std::chrono::nanoseconds>(changed.time_since_epoch())};
+}
+
+bool StateFileRecord::holds(const std::string& file, const StateSet& set,
+                            const std::optional<Stamp>& now) const {
+    std::lock_guard lock(mutex_);
+    auto known = files_.find(file);
+    return now && known != files_.end() && known->second.set.shares(set) && known->second.stamp == *now;
+}
+
+void StateFileRecord::remember(const std::string& file, const StateSet& set, std::optional<Stamp> stamp) {
+    std::lock_guard lock(mutex_);
+    if (stamp)
+        files_.insert_or_assign(file, Known{set, *stamp});
+    else
+        files_.erase(file);
+}
+
+StateSet readStateFile(std::string_view name, StateFileRecord* record) {
     std::string path = getFilePathFor(FolderKind::state, std::string(name));
+    // Stamped before the read: a change that comes between shows at the next save.
+    auto stamp = record ? StateFileRecord::stampOf(path) : std::nullopt;
     auto bytes = readFileBytes(path);
     if (!bytes) {
         consoleLine("State file " + std::string(name) + " does not already exist.");
@@ -58,7 +87,16 @@ StateMap readStateFile(std::string_view name) {
     }
     auto map = readAsMaybeWithNewline<StateMap>(*bytes);
     if (!map) throw UserError("state file " + std::string(name) + " does not hold one map");
-    return std::move(*map);
+    StateSet set(std::move(*map));
+    if (record) record->remember(std::string(name), set, stamp);
+    return set;
+}
+
+void keepStateFile(const std::string& name, const StateSet& set, StateFileRecord* record) {
+    std::string path = getFilePathFor(FolderKind::state, name);
+    if (record && record->holds(name, set, StateFileRecord::stampOf(path))) return;
+    writeStateText(name, set.printedText());
+    if (record) record->remember(name, set, StateFileRecord::stampOf(path));
 }
 
 void writeStateFile(std::string_view name, const StateMap& entries) {

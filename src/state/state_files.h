@@ -2,6 +2,11 @@
 // The state files: each holds one ordered map in the printed literal form and a
 // line break, in the "state" folder. Names are bare file names; the folder is
 // added here. A file is always replaced whole, so a reader sees one complete map.
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,11 +15,45 @@
 
 namespace qg {
 
+// What one request knows of its state files: for each file it read or wrote,
+// the set the file then held and the file's size and time of change. A file
+// found unchanged since, for the very set it held, need not be printed, read or
+// written again; a file changed or removed meanwhile no longer counts as known.
+// It lives with the request, never across requests.
+class StateFileRecord {
+  public:
+    struct Stamp {
+        std::uintmax_t size = 0;
+        std::chrono::nanoseconds changed{0};
+        bool operator==(const Stamp&) const = default;
+    };
+
+    // The file's stamp now; nothing when it cannot be read.
+    static std::optional<Stamp> stampOf(const std::string& path);
+
+    bool holds(const std::string& file, const StateSet& set, const std::optional<Stamp>& now) const;
+    void remember(const std::string& file, const StateSet& set, std::optional<Stamp> stamp);
+
+  private:
+    struct Known {
+        StateSet set;
+        Stamp stamp;
+    };
+    mutable std::mutex mutex_;
+    std::map<std::string, Known, std::less<>> files_;
+};
+
 // The map the file holds. A file that does not exist yet gives the empty map
 // after the console note "State file <name> does not already exist.", and is not
 // created. A file that holds anything but one map and at most one line break is
 // a UserError; any other failure to read passes to the caller.
-StateMap readStateFile(std::string_view name);
+// With a record, the set read is remembered as the file's.
+StateSet readStateFile(std::string_view name, StateFileRecord* record = nullptr);
+
+// Makes the file hold the set: one the record knows to hold it is left alone;
+// any other is written, unless it already holds the set's printed bytes, and
+// then remembered in the record.
+void keepStateFile(const std::string& name, const StateSet& set, StateFileRecord* record);
 
 // Replaces the file in one step: a reader sees the old map or the new one, never
 // a mix. A file that already holds exactly these bytes is left as it is.

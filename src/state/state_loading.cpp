@@ -15,7 +15,7 @@
 namespace qg {
 namespace {
 
-std::string entry(const StateMap& map, std::string_view name, std::string_view where) {
+std::string entry(const StateSet& map, std::string_view name, std::string_view where) {
     auto it = map.find(name);
     if (it == map.end()) throw UserError(std::string(where) + " has no \"" + std::string(name) + "\" entry");
     return it->second;
@@ -44,7 +44,7 @@ void findDay(const RefType& ref, StateMap& session) {
         consoleLine("retrieved asc=" + ascension + " day=" + day);
         writeStateFile(dayMap, {{"ascension number", ascension}, {"day", day}});
     }
-    StateMap known = readStateFile(dayMap);
+    StateSet known = readStateFile(dayMap);
     std::string where = "day map file " + dayMap;
     session.insert_or_assign("ascension number", entry(known, "ascension number", where));
     session.insert_or_assign("day", entry(known, "day", where));
@@ -56,18 +56,19 @@ StateSets loadStateFromFiles(const RefType& ref) {
     auto sessionId = getSessionIdAndState(ref).first;
     if (!sessionId) throw UserError("the request carries no game session cookie");
 
-    StateMap session = readStateFile(sessionStateFileName(*sessionId));
+    StateFileRecord* record = ref.stateFiles.get();
+    StateSet session = readStateFile(sessionStateFileName(*sessionId), record);
     if (!session.contains("character")) session = identifyCharacter(ref);
-    if (!session.contains("day")) findDay(ref, session);
+    if (!session.contains("day")) findDay(ref, session.edit());
 
     std::string character = entry(session, "character", "the session state");
     std::string ascension = entry(session, "ascension number", "the session state");
     std::string day = entry(session, "day", "the session state");
 
     StateSets sets;
-    sets.character = readStateFile(characterStateFileName(character));
-    sets.ascension = readStateFile(ascensionStateFileName(character, ascension));
-    sets.day = readStateFile(dayStateFileName(character, ascension, day));
+    sets.character = readStateFile(characterStateFileName(character), record);
+    sets.ascension = readStateFile(ascensionStateFileName(character, ascension), record);
+    sets.day = readStateFile(dayStateFileName(character, ascension, day), record);
     sets.session = std::move(session);
     return sets;
 }

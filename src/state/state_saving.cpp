@@ -1,9 +1,9 @@
 #include "state/state_saving.h"
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "base/failure.h"
 #include "base/literal.h"
@@ -30,63 +30,8 @@ BigInt sessionNumber(const StateSets& sets, std::string_view name) {
     return std::move(*number);
 }
 
-void rollBack(Database& db) {
-    try {
-        dbExec(db, "ROLLBACK TO save_state;", {});
-        dbExec(db, "RELEASE save_state;", {});
-    } catch (const std::exception&) {
-        // The failure that led here is the one to report; dbExec has shown this one.
-    }
-}
-
-// All rows of one save take effect together, or none of them: one savepoint
-// costs a fraction of a commit per row, and nests in any batch the writer opens.
-void storeTables(Database& db, const StateTables& tables) {
-    dbExec(db, "SAVEPOINT save_state;", {});
-    try {
-        for (const auto& [table, entries] : tables) {
-            createStateTable(db, table);
-            storeStateTable(db, table, entries);
-        }
-        dbExec(db, "RELEASE save_state;", {});
-    } catch (const std::exception&) {
-        rollBack(db);
-        throw;
-    }
-}
-
-// Whether the save stored these sets, named as they name them now.
-bool storedAs(const StateSave& save, const std::string& sessionTable, const StateMap& session,
-              const StateSets& sets) {
-    const StateTables& tables = save.tables;
-    return save.namingSession == sets.session && tables.size() == 4 && tables[0].first == sessionTable &&
-           tables[0].second == session && tables[1].second == sets.character &&
-           tables[2].second == sets.ascension && tables[3].second == sets.day;
-}
-
-// Prints the sets, writes the four files and takes a copy of each set for the rows.
-std::shared_ptr<const StateSave> writeFiles(const std::string& sessionId, const StateMap& session,
-                                            const StateSets& sets) {
-    auto save = std::make_shared<StateSave>();
-    save->namingSession = sets.session;
-    auto write = [&](std::string file, const StateMap& entries) {
-        std::string text = printed(entries);
-        writeStateText(file, text);
-        save->files.emplace_back(std::move(file), std::move(text));
-    };
-    write(sessionStateFileName(sessionId), session);
-    std::string character = sessionEntry(sets, "character");
-    write(characterStateFileName(character), sets.character);
-    BigInt ascension = sessionNumber(sets, "ascension number");
-    write(ascensionStateFileName(character, printed(ascension)), sets.ascension);
-    BigInt day = sessionNumber(sets, "day");
-    write(dayStateFileName(character, printed(ascension), printed(day)), sets.day);
-    save->tables = {{sessionTableName(sessionId), session},
-                    {std::string(characterTableName), sets.character},
-                    {ascensionTableName(ascension), sets.ascension},
-                    {dayTableName(ascension, day), sets.day}};
-    return save;
-}
+// The four tables of a save with the sets they are to hold.
+using StateTables = std::array<std::pair<std::string, StateSet>, 4>;
 
 }  // namespace
 
@@ -95,27 +40,31 @@ void saveState(const RefType& ref) {
     if (!sessionId || !ref.stateRef || !*ref.stateRef) return;
     const StateSets& sets = **ref.stateRef;
     // A cleared session keeps its file empty; the other files are still named by the set as held.
-    const StateMap cleared;
-    const StateMap& session = sets.sessionCleared ? cleared : sets.session;
+    const StateSet session = sets.sessionCleared ? StateSet{} : sets.session;
+    StateFileRecord* record = ref.stateFiles.get();
 
-    // Finding the sets as the request's last save stored them, the save gives each file that
-    // save's text again (a file changed or removed meanwhile is written anew) and stores its rows.
-    LastStateSave* last = ref.lastStateSave.get();
-    std::shared_ptr<const StateSave> save = last ? last->get() : nullptr;
-    if (save && storedAs(*save, sessionTableName(*sessionId), session, sets)) {
-        for (const auto& [file, text] : save->files) writeStateText(file, text);
-    } else {
-        save = writeFiles(*sessionId, session, sets);
-        if (last) last->set(save);
-    }
-    ref.sessionData.withStateDb(ref, [save](Database& db) { storeTables(db, save->tables); });
+    keepStateFile(sessionStateFileName(*sessionId), session, record);
+    std::string character = sessionEntry(sets, "character");
+    keepStateFile(characterStateFileName(character), sets.character, record);
+    BigInt ascension = sessionNumber(sets, "ascension number");
+    keepStateFile(ascensionStateFileName(character, printed(ascension)), sets.ascension, record);
+    BigInt day = sessionNumber(sets, "day");
+    keepStateFile(dayStateFileName(character, printed(ascension), printed(day)), sets.day, record);
+
+    StateTables tables{{{sessionTableName(*sessionId), session},
+                        {std::string(characterTableName), sets.character},
+                        {ascensionTableName(ascension), sets.ascension},
+                        {dayTableName(ascension, day), sets.day}}};
+    ref.sessionData.withStateDb(ref, [tables = std::move(tables)](Database& db) {
+        for (const auto& [table, entries] : tables) storeStateTable(db, table, entries);
+    });
 }
 
 void clearSessionStateFile(const RefType& ref) {
     auto sessionId = getSessionIdAndState(ref).first;
     if (!sessionId)
         throw UserError("cannot clear the session state: the request carries no game session cookie");
-    writeStateFile(sessionStateFileName(*sessionId), {});
+    keepStateFile(sessionStateFileName(*sessionId), StateSet{}, ref.stateFiles.get());
     if (ref.stateRef && *ref.stateRef) (*ref.stateRef)->sessionCleared = true;
 }
 

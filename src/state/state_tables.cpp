@@ -1,6 +1,8 @@
 #include "state/state_tables.h"
 
 #include <algorithm>
+#include <map>
+#include <vector>
 
 #include "base/failure.h"
 #include "base/literal.h"
@@ -48,9 +50,46 @@ StateMap readStateTable(Database& db, std::string_view table) {
     return entries;
 }
 
-void storeStateTable(Database& db, std::string_view table, const StateMap& entries) {
-    std::string sql = "INSERT OR REPLACE INTO " + sqlName(table) + "(name, value) VALUES(?, ?);";
-    for (const auto& [name, value] : entries) dbExec(db, sql, {name, value});
+namespace {
+
+// What each state table of a database holds, as read at its first store and
+// kept up to date by every store since.
+using StoredTables = std::map<std::string, StateSet, std::less<>>;
+
+}  // namespace
+
+void storeStateTable(Database& db, const std::string& table, const StateSet& entries) {
+    StoredTables& stored = db.memo<StoredTables>();
+    auto known = stored.find(table);
+    if (known == stored.end()) {
+        createStateTable(db, table);
+        known = stored.emplace(table, readStateTable(db, table)).first;
+    }
+    StateSet& rows = known->second;
+    if (rows.shares(entries)) return;
+
+    const std::string sql = "INSERT OR REPLACE INTO " + sqlName(table) + "(name, value) VALUES(?, ?);";
+    std::vector<StateMap::const_iterator> changed;
+    bool rowsBeyondSet = false;  // a row whose name the set lacks
+    auto row = rows.begin();
+    for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
+        for (; row != rows.end() && row->first < entry->first; ++row) rowsBeyondSet = true;
+        if (row != rows.end() && row->first == entry->first) {
+            if (row->second != entry->second) changed.push_back(entry);
+            ++row;
+        } else {
+            changed.push_back(entry);
+        }
+    }
+    rowsBeyondSet = rowsBeyondSet || row != rows.end();
+    for (auto entry : changed) dbExec(db, sql, {entry->first, entry->second});
+    // The table now holds the set, and beyond it the rows the set lacks.
+    if (!rowsBeyondSet) {
+        rows = entries;
+        return;
+    }
+    StateMap& kept = rows.edit();
+    for (auto entry : changed) kept.insert_or_assign(entry->first, entry->second);
 }
 
 void createDayMapTable(Database& db) {

@@ -21,9 +21,12 @@ std::string dayTableName(const BigInt& ascension, const BigInt& day);  // "day_1
 void createStateTable(Database& db, std::string_view table);
 // The table's rows as a map; a row that is not two present texts is a Failure.
 StateMap readStateTable(Database& db, std::string_view table);
-// Inserts or replaces one row per entry, in ascending order of the names; rows of
-// names no longer in the set stay.
-void storeStateTable(Database& db, std::string_view table, const StateMap& entries);
+// Brings the table up to date with the set, creating it when missing: inserts
+// or replaces, in ascending order of the names, the row of each entry that the
+// table does not hold with that value; rows of names no longer in the set stay.
+// The database remembers what it stored (Database::memo), so that a set stored
+// before costs no statement, and a set with one changed entry one statement.
+void storeStateTable(Database& db, const std::string& table, const StateSet& entries);
 
 // The day map: the day of the ascension while the game's rollover value reads so.
 void createDayMapTable(Database& db);

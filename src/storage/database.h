@@ -4,6 +4,7 @@
 // in serialized mode, so several threads may share it; no busy timeout is set.
 // Each SQL text is compiled once per connection and its statement reused.
 // Texts (SQL, parameters, results) are byte strings, stored one character per byte.
+#include <any>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,10 +34,22 @@ class Database {
     struct Statements;
     Statements& statements() const { return *statements_; }
 
+    // What the actions of the database's one writer remember of its rows from
+    // one action to the next, in a type of their choosing (one type a
+    // database). The writer forgets it whenever it takes writes back, so that
+    // it never claims a row that was undone.
+    template <class T>
+    T& memo() {
+        if (!memo_.has_value()) memo_.emplace<T>();
+        return std::any_cast<T&>(memo_);
+    }
+    void forgetMemo() { memo_.reset(); }
+
   private:
     explicit Database(sqlite3* db);
     sqlite3* db_;
     std::unique_ptr<Statements> statements_;
+    std::any memo_;
 };
 
 // Opens the file of that name in the data folder of that kind (see getFilePathFor).

@@ -38,6 +38,7 @@ void report(const std::exception& e) { consoleLine("db writer error: " + failure
 
 // Takes back what the failed action wrote, unless its transaction has ended already.
 void takeBack(Database& db) {
+    db.forgetMemo();
     if (!inTransaction(db)) return;
     try {
         dbExec(db, "ROLLBACK TO writer_action;", {});
@@ -74,6 +75,7 @@ bool commitOpen(Database& db) {
         return true;
     } catch (const std::exception& e) {
         report(e);
+        db.forgetMemo();
         if (inTransaction(db)) sqlite3_exec(db.handle(), "ROLLBACK;", nullptr, nullptr, nullptr);
         return false;
     }
@@ -117,6 +119,7 @@ class Batch {
         std::vector<DatabaseAction> lost = std::move(held_);
         held_.clear();
         if (lost.empty()) return;
+        db_.forgetMemo();
         consoleLine(
             fmt::format("db writer: the transaction was taken back; running its {} earlier action{} again",
                         lost.size(), lost.size() == 1 ? "" : "s"));
@@ -131,6 +134,11 @@ class Batch {
 };
 
 thread_local Batch* Batch::current = nullptr;
+
+// How many actions may wait for a writer before the next caller waits for it:
+// enough for a few pages' saves and rows, so that only a writer that has fallen
+// behind (a slow disk) holds its callers back, and its backlog stays bounded.
+constexpr std::size_t queuedActionsAtMost = 16;
 
 // How long a writer lets more actions come before it commits what it ran, and
 // the longest that one commit gathers for.
@@ -166,7 +174,7 @@ void runWriter(Database& db, Channel<DatabaseAction>& channel, QuietTimes* quiet
 // The thread owns the database, and counts as ended once it has closed it, so
 // that the finish limit covers the closing.
 Writer startWriter(std::unique_ptr<Database> db, std::shared_ptr<QuietTimes> quiet) {
-    auto channel = std::make_shared<Channel<DatabaseAction>>();
+    auto channel = std::make_shared<Channel<DatabaseAction>>(queuedActionsAtMost);
     EndingThread thread([db = std::move(db), channel, quiet] { runWriter(*db, *channel, quiet.get()); });
     return Writer{std::move(channel), std::move(thread)};
 }
@@ -223,17 +231,22 @@ DatabaseQueues DatabaseWriters::queues() {
 }
 
 void DatabaseWriters::queueAction(WriterMap& map, const std::string& fileName, DatabaseAction action) {
-    // The action goes in under the lock, so that finish() cannot close the channel between.
-    std::lock_guard lock(map.mutex);
-    if (map.closed) throw Failure("the database writers have stopped; not queued for " + fileName);
-    auto found = map.writers.find(fileName);
-    if (found == map.writers.end()) {
-        consoleLine(std::string(map.openingLabel) + fileName);
-        std::unique_ptr<Database> db = openDatabaseFor(map.kind, fileName);
-        if (map.createsPageloads) dbQuery(*db, createPageloadsTable, {});
-        found = map.writers.emplace(fileName, startWriter(std::move(db), map.quiet)).first;
+    std::shared_ptr<Channel<DatabaseAction>> channel;
+    {
+        std::lock_guard lock(map.mutex);
+        if (map.closed) throw Failure("the database writers have stopped; not queued for " + fileName);
+        auto found = map.writers.find(fileName);
+        if (found == map.writers.end()) {
+            consoleLine(std::string(map.openingLabel) + fileName);
+            std::unique_ptr<Database> db = openDatabaseFor(map.kind, fileName);
+            if (map.createsPageloads) dbQuery(*db, createPageloadsTable, {});
+            found = map.writers.emplace(fileName, startWriter(std::move(db), map.quiet)).first;
+        }
+        channel = found->second.channel;
     }
-    found->second.channel->put(std::move(action));
+    // Outside the lock: a writer that is behind holds back only its own callers.
+    if (!channel->put(std::move(action)))
+        throw Failure("the database writers have stopped; not queued for " + fileName);
 }
 
 bool DatabaseWriters::finish(std::chrono::milliseconds limit) {

@@ -42,7 +42,7 @@ std::vector<std::string> unreadableStateFiles(const std::string& dataFolder) {
 
 StateMap stateFile(const std::string& dataFolder, const std::string& name) {
     ScopedEnvironment base("QUILLGATE_DIRECTORY", dataFolder);
-    return readStateFile(name);
+    return readStateFile(name).entries();
 }
 
 std::vector<std::string> damagedDatabases(const std::string& dataFolder) {

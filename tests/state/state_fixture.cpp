@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "session/database_access.h"
-#include "state/state_saving.h"
+#include "state/state_files.h"
 #include "storage/database.h"
 
 namespace qg::test {
@@ -98,7 +98,7 @@ RefType FakeGame::request(std::optional<std::string> cookie, std::optional<std::
     ref.connection.cookie = std::move(cookie);
     ref.connection.characterName = std::move(characterName);
     ref.stateRef = std::make_shared<StateHolder>();
-    ref.lastStateSave = std::make_shared<LastStateSave>();  // as every request of the program has one
+    ref.stateFiles = std::make_shared<StateFileRecord>();  // as every request of the program has one
     ref.sessionData.withStateDb = std::move(withStateDb);
     return ref;
 }

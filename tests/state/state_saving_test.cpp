@@ -1,6 +1,7 @@
 #include "state/state_saving.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include "session/session_id.h"
 #include "state/state_database.h"
 #include "state/state_files.h"
+#include "state/state_tables.h"
 #include "state_fixture.h"
 
 namespace qg {
@@ -40,7 +42,7 @@ RefType withState(FakeGame& game, StateDatabases& databases, const StateSets& se
     return ref;
 }
 
-std::string rowsOf(const StateMap& set) {
+std::string rowsOf(const StateSet& set) {
     std::string rows;
     for (const auto& [name, value] : set) rows += name + "=" + value + ";";
     return rows;
@@ -48,7 +50,8 @@ std::string rowsOf(const StateMap& set) {
 
 std::string tableRows(std::string_view table) {
     std::string rows;
-    for (const auto& row : test::stateRows("Bob", "SELECT name, value FROM " + std::string(table) + ";"))
+    for (const auto& row :
+         test::stateRows("Bob", "SELECT name, value FROM " + std::string(table) + " ORDER BY name;"))
         rows += row + ";";
     return rows;
 }
@@ -121,7 +124,7 @@ TEST(StateSaving, RemovedEntriesLeaveTheFilesButStayInTheTables) {
     saveState(withState(game, databases, sets));
     sets.character.erase("b");
     sets.character["run automation scripts"] = "yes";
-    sets.day.clear();
+    sets.day = {};
     saveState(withState(game, databases, sets));
     databases.finish();
     EXPECT_EQ(readStateFile("char-Bob.state"), sets.character);
@@ -161,6 +164,81 @@ TEST(StateSaving, ASaveWhoseRowFailsStoresNoneOfItsRowsAndLaterSavesGoOn) {
     EXPECT_NE(testing::internal::GetCapturedStdout().find("db writer error: "), std::string::npos);
     EXPECT_EQ(tableRows(sessionTable), rowsOf(second.session));
     EXPECT_EQ(tableRows("day_12_3"), "x=taken;");
+}
+
+// Each save names its files by the session set as it is then, and writes every
+// set that changed since the file was written, whichever save changed it.
+TEST(StateSaving, EachSaveWritesTheSetsThatChangedUnderTheNamesOfTheSessionAsItIsThen) {
+    struct Change {
+        const char* what;
+        std::function<void(StateSets&)> change;
+        std::string file;
+        std::string holds;
+    };
+    const std::vector<Change> changes = {
+        {"a fight entry set, then the fight reset", [](StateSets& s) { s.day["fight.x"] = "1"; },
+         "day-Bob-12-3.state", "fromList [(\"fight.round\",\"2\"),(\"fight.x\",\"1\")]"},
+        {"... and reset",
+         [](StateSets& s) {
+             std::erase_if(s.day.edit(), [](auto& e) { return e.first.starts_with("fight."); });
+         },
+         "day-Bob-12-3.state", "fromList []"},
+        {"a new day", [](StateSets& s) { s.session["day"] = "4"; }, "day-Bob-12-4.state", "fromList []"},
+        {"a new ascension", [](StateSets& s) { s.session["ascension number"] = "13"; },
+         "ascension-Bob-13.state", "fromList [(\"path\",\"none\")]"},
+        {"another character", [](StateSets& s) { s.session["character"] = "Al"; }, "char-Al.state",
+         "fromList [(\"b\",\"2\"),(\"run automation scripts\",\"no\")]"},
+    };
+    ScratchFolder scratch;
+    FakeGame game;
+    StateDatabases databases;
+    RefType ref = withState(game, databases, bobsSets());
+    saveState(ref);
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.change(**ref.stateRef);
+        saveState(ref);
+        EXPECT_EQ(scratch.readStateBytes(c.file), c.holds + "\r\n");
+    }
+    databases.finish();
+    EXPECT_EQ(tableRows("day_12_3"), "fight.round=2;fight.x=1;");  // the removed entries' rows stay
+}
+
+// The writer remembers what its tables hold, so a save costs a statement only for
+// what changed, and it forgets that whenever writes are taken back.
+TEST(StateSaving, TheWriterStoresOnlyWhatItsTablesLackAndForgetsWhatWasTakenBack) {
+    ScratchFolder scratch;
+    StateDatabases databases;
+    StateMap many;
+    for (int i = 0; i < 100; ++i) many.emplace("entry " + std::to_string(i), "value");
+    StateSet set(many);
+    int statements = -1;
+    auto store = [&](StateSet entries, bool fails = false) {
+        databases.writers.queueStateDatabaseAction(
+            "character-Bob.state.sqlite3", [=, &statements](Database& db) {
+                const int before = sqlite3_total_changes(db.handle());
+                storeStateTable(db, "character", entries);
+                statements = sqlite3_total_changes(db.handle()) - before;
+                if (fails) throw Failure("taken back");
+            });
+    };
+    store(set);
+    StateSet changed = set;
+    changed["entry 7"] = "other";
+    store(changed);
+    store(changed);
+    testing::internal::CaptureStdout();
+    StateSet undone = changed;
+    undone["entry 8"] = "undone";
+    store(undone, true);
+    store(undone);
+    databases.finish();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(statements, 1);  // entry 8 again, the row that was taken back
+    StateMap expected = undone.entries();
+    std::string rows;
+    for (const auto& [name, value] : expected) rows += name + "=" + value + ";";
+    EXPECT_EQ(tableRows("character"), rows);
 }
 
 TEST(StateSaving, NothingIsStoredWithoutASessionCookieOrALoadedState) {
