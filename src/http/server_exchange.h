@@ -39,6 +39,8 @@ ExchangeResult simpleHTTP(const ExchangeTarget& target, StreamLimits limits = {}
 // Waits for the request's turn on the channel and exchanges it on this thread;
 // a failure is raised in the caller.
 ExchangeResult requestViaConnchan(ConnectionChannel& channel, ExchangeTarget target);
+// The same at the place taken on a channel ahead of time.
+ExchangeResult requestViaConnchan(ChannelPlace& place, ExchangeTarget target);
 
 // The body of a plain GET with the program's own user agent and no cookie.
 std::string downloadUri(const Uri& uri, StreamLimits limits = {});
