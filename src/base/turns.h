@@ -9,6 +9,11 @@
 // on; finish() waits for that one up to a deadline. Copies of a Turns share one
 // queue, so a piece that outlasts its owner's finish() still ends its turn on
 // the queue it took it from.
+//
+// A place taken with reserve() holds a piece's position in the order before
+// the piece itself comes, perhaps on another thread: nothing brought after the
+// place runs before it. Until the place is used or dropped, the pieces behind
+// it wait, so its holder must come for it or drop it.
 #include <chrono>
 #include <cstddef>
 #include <memory>
@@ -18,6 +23,8 @@ namespace qg {
 
 class Turns {
   public:
+    class Place;
+
     explicit Turns(std::string stoppingText);
 
     // Waits for the turn, runs the work on this thread, and gives its result;
@@ -28,7 +35,11 @@ class Turns {
         return work();
     }
 
-    // How many pieces wait for their turn now.
+    // Takes a place at the end of the order now, without waiting; once stop()
+    // has begun, fails with the stopping text.
+    Place reserve() const;
+
+    // How many pieces wait for their turn now, reserved places among them.
     std::size_t waiting() const;
 
     // Fails the pieces still waiting and every later one; does not wait.
@@ -41,10 +52,13 @@ class Turns {
 
   private:
     struct Queue;
+    struct Waiter;
     // Holds the turn from its construction, which waits for it, to its end.
     class Turn {
       public:
         explicit Turn(std::shared_ptr<Queue> queue);
+        // The place's turn, or a new one when the place is used already.
+        explicit Turn(Place& place);
         ~Turn();
         Turn(const Turn&) = delete;
         Turn& operator=(const Turn&) = delete;
@@ -54,6 +68,32 @@ class Turns {
     };
 
     std::shared_ptr<Queue> queue_;
+};
+
+// A reserved place: used once, by any one thread. Dropped unused, it leaves
+// the order, passing the turn on when it had come.
+class Turns::Place {
+  public:
+    ~Place();
+    Place(Place&&) noexcept;
+    Place& operator=(Place&&) = delete;
+    Place(const Place&) = delete;
+    Place& operator=(const Place&) = delete;
+
+    // Waits for the place's turn and runs the work as Turns::run does. Once the
+    // place is used, a further run waits for a new turn at the end of the order.
+    template <class Work>
+    decltype(auto) run(Work&& work) {
+        Turn turn(*this);
+        return work();
+    }
+
+  private:
+    friend class Turns;
+    Place(std::shared_ptr<Queue> queue, std::unique_ptr<Waiter> waiter);
+
+    std::shared_ptr<Queue> queue_;
+    std::unique_ptr<Waiter> waiter_;  // none once used
 };
 
 }  // namespace qg

@@ -6,6 +6,12 @@
 
 namespace qg {
 
+DataFileSettings stoppableUpdate(std::stop_token stop) {
+    DataFileSettings settings;
+    settings.download = stoppableDownload(std::move(stop));
+    return settings;
+}
+
 Uri resolveAddress(const DataAddress& address) {
     std::string setting(address.setting);
     std::optional<std::string> base = getEnvironmentSetting(setting);
@@ -27,6 +33,8 @@ std::string downloadDataFile(const DataAddress& address, const Downloader& downl
 std::string load_data_file(const DataFile& file, const Downloader& download) {
     try {
         return downloadDataFile(file.mirror, download);
+    } catch (const DownloadStopped&) {
+        throw;
     } catch (const std::exception& e) {
         consoleLine("load_data_file exception: " + failureText(e));
     }

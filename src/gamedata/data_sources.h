@@ -3,6 +3,7 @@
 // first, its publisher's own address when the mirror fails. Every address is
 // an environment setting, read afresh at each download; none has a default.
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,11 @@ struct DataFileSettings {
     std::string folder = "cache/data";
     Downloader download = downloadOnce;
 };
+
+// The settings of an update that ends as soon as the token asks it to stop: its
+// download under way is cut short, and it records the update as failed and
+// says nothing.
+DataFileSettings stoppableUpdate(std::stop_token stop);
 
 // An address: the setting that holds it and, where that setting names a
 // folder, the file name that follows the folder's address directly.
@@ -58,7 +64,7 @@ std::string downloadDataFile(const DataAddress& address, const Downloader& downl
 
 // The file's text from the mirror or, when that fails (after a console line
 // "load_data_file exception: " + failure), from the source; a failure of the
-// source passes on.
+// source passes on, and so does a stopped download, at once and unprinted.
 std::string load_data_file(const DataFile& file, const Downloader& download);
 
 // The rows of a tab-separated KoLmafia data file: its header line, empty lines

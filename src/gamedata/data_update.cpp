@@ -95,6 +95,8 @@ void updateDataFiles(const DataFileSettings& settings, const Clock& clock) {
         refreshAllDataFiles(settings);
         writeRecord(settings, "last_update", now);
         consoleLine("Data files updated.");
+    } catch (const DownloadStopped&) {
+        recordFailure(settings);
     } catch (const std::exception& e) {
         consoleLine("Failed to update data files: " + failureText(e));
         recordFailure(settings);

@@ -12,7 +12,8 @@
 namespace qg {
 
 // One decision and, when due, the whole update on the calling thread. A failed
-// update is reported on the console and recorded as "failed"; only failures
+// update is reported on the console and recorded as "failed" (a stopped one
+// is recorded so, without a word); only failures
 // of reading the clock or the bookkeeping files, or of marking the attempt
 // (as when the cache folder is missing), leave the call.
 void updateDataFiles(const DataFileSettings& settings = {}, const Clock& clock = utcNow);

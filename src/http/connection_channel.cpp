@@ -213,6 +213,18 @@ ExchangeResult ConnectionChannel::exchange(const ExchangeTarget& target) {
 
 std::size_t ConnectionChannel::waiting() const { return state_->turns.waiting(); }
 
+ChannelPlace::ChannelPlace(ConnectionChannelPtr channel, Turns::Place place)
+    : channel_(std::move(channel)), place_(std::move(place)) {}
+
+ExchangeResult ChannelPlace::exchange(const ExchangeTarget& target) {
+    return place_.run([&] { return channel_->state_->serve(target); });
+}
+
+std::shared_ptr<ChannelPlace> reservePlace(const ConnectionChannelPtr& channel) {
+    Turns::Place place = channel->state_->turns.reserve();
+    return std::shared_ptr<ChannelPlace>(new ChannelPlace(channel, std::move(place)));
+}
+
 ConnectionChannelPtr openConnectionChannel(const std::string& serverAddress, ChannelSettings settings) {
     return std::make_shared<ConnectionChannel>(serverAddress, std::move(settings));
 }
@@ -252,6 +264,11 @@ TcpStream openTCPConnection(const Uri& address, StreamLimits limits) {
 ExchangeResult requestViaConnchan(ConnectionChannel& channel, ExchangeTarget target) {
     requireHttpScheme(target.uri);
     return channel.exchange(target);
+}
+
+ExchangeResult requestViaConnchan(ChannelPlace& place, ExchangeTarget target) {
+    requireHttpScheme(target.uri);
+    return place.exchange(target);
 }
 
 }  // namespace qg

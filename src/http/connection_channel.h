@@ -5,7 +5,8 @@
 // opened ahead of time (a pool of five, none older than 60 s) on the channel's
 // opening threads. The destructor fails the requests waiting for their turn,
 // ends the one under way (waiting for its connection or exchanging on it) at
-// once, and waits for it and for the openings under way.
+// once, and waits for it and for the openings under way. A place taken in the
+// order ahead of time (reservePlace) keeps the channel open until it is gone.
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -13,12 +14,14 @@
 #include <string>
 #include <thread>
 
+#include "base/turns.h"
 #include "http/message.h"
 #include "http/tcp_stream.h"
 
 namespace qg {
 
 class ConnectionChannel;
+class ChannelPlace;
 using ConnectionChannelPtr = std::shared_ptr<ConnectionChannel>;
 
 // A connection to the host and port (80 when none) of an absolute http address.
@@ -60,9 +63,31 @@ class ConnectionChannel {
     std::size_t waiting() const;
 
   private:
+    friend class ChannelPlace;
+    friend std::shared_ptr<ChannelPlace> reservePlace(const ConnectionChannelPtr& channel);
     struct State;
     std::unique_ptr<State> state_;
 };
+
+// A request's position in the channel's order, taken before the request is
+// made, perhaps on another thread: no request that comes to the channel after
+// the place was taken is sent before the place's own. Its first exchange uses
+// the place; any later one waits at the end, as ConnectionChannel::exchange
+// does. Dropped unused, it passes its turn on. One thread uses it at a time.
+class ChannelPlace {
+  public:
+    ExchangeResult exchange(const ExchangeTarget& target);
+
+  private:
+    friend std::shared_ptr<ChannelPlace> reservePlace(const ConnectionChannelPtr& channel);
+    ChannelPlace(ConnectionChannelPtr channel, Turns::Place place);
+
+    ConnectionChannelPtr channel_;
+    Turns::Place place_;  // after the channel: it leaves the order before the channel may end
+};
+
+// Takes a place at the end of the channel's order now, without waiting.
+std::shared_ptr<ChannelPlace> reservePlace(const ConnectionChannelPtr& channel);
 
 ConnectionChannelPtr openConnectionChannel(const std::string& serverAddress, ChannelSettings settings = {});
 

@@ -95,6 +95,11 @@ void appendNamed(Headers& kept, const Headers& headers, std::initializer_list<st
         if (std::find(names.begin(), names.end(), header.first) != names.end()) kept.push_back(header);
 }
 
+ExchangeResult viaChannel(const FetchConnection& connection, ExchangeTarget target) {
+    if (connection.place) return requestViaConnchan(*connection.place, std::move(target));
+    return requestViaConnchan(*connection.channel, std::move(target));
+}
+
 FetchResult finish(Headers kept, ExchangeResult result) {
     Headers& last = result.answer.headers;
     kept.insert(kept.end(), std::make_move_iterator(last.begin()), std::make_move_iterator(last.end()));
@@ -130,8 +135,7 @@ FetchResult httpRequestPipe(const Uri& address, const std::optional<FormParams>&
     std::optional<std::string> cookie = connection.cookie;
     for (int followed = 0;; ++followed) {
         Uri uri = resolveAgainstServer(connection.serverUri, next);
-        ExchangeResult result =
-            requestViaConnchan(*connection.channel, buildFor(connection, cookie, uri, form));
+        ExchangeResult result = viaChannel(connection, buildFor(connection, cookie, uri, form));
         cookie = cookieStep(result.answer.headers, cookie, "set-cookie_pipe: ");
         if (!isRedirect(result.answer)) return finish(std::move(kept), std::move(result));
         checkRedirectCount(followed, limits);

@@ -3,6 +3,7 @@
 // POST with form parameters), the server's redirects followed as GETs, a cookie
 // that an answer sets carried into the request that follows. The session cookie
 // goes only to the game server's own hosts; other redirects are followed without it.
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -16,12 +17,15 @@ namespace qg {
 
 // What a fetch sends with: the cookie of its first request, the user agent of
 // all, the game server's address that every address is resolved against, and
-// the session's channel (httpRequestSingle never uses it).
+// the session's channel (httpRequestSingle never uses it); and, when the fetch
+// was given its position in the channel's order ahead of time, that place, at
+// which its first request is sent.
 struct FetchConnection {
     std::optional<std::string> cookie;
     std::string userAgent;
     Uri serverUri;
     ConnectionChannelPtr channel;
+    std::shared_ptr<ChannelPlace> place = {};
 };
 
 // Whether a request for the target may carry the session cookie: the game

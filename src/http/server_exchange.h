@@ -4,6 +4,7 @@
 // and a request handed to a session's connection channel.
 // Only http addresses are fetched: any other scheme fails before a byte is sent.
 #include <optional>
+#include <stop_token>
 #include <string>
 
 #include "base/form.h"
@@ -34,11 +35,15 @@ ReadResult<Response> readResponse(TcpStream& stream, const Request& sent);
 // names none), closed afterwards; a body cut short is a failure. An answer that
 // cannot be read prints "simpleHTTP: ... while downloading <head>" (secrets
 // masked) and raises "simpleHTTP [Left ...]"; socket failures pass unchanged.
-ExchangeResult simpleHTTP(const ExchangeTarget& target, StreamLimits limits = {});
+// Once the token asks it to stop, the exchange fails at once as interrupted.
+ExchangeResult simpleHTTP(const ExchangeTarget& target, StreamLimits limits = {},
+                          const std::stop_token& stop = {});
 
 // Waits for the request's turn on the channel and exchanges it on this thread;
 // a failure is raised in the caller.
 ExchangeResult requestViaConnchan(ConnectionChannel& channel, ExchangeTarget target);
+// The same at the place taken on a channel ahead of time.
+ExchangeResult requestViaConnchan(ChannelPlace& place, ExchangeTarget target);
 
 // The body of a plain GET with the program's own user agent and no cookie.
 std::string downloadUri(const Uri& uri, StreamLimits limits = {});

@@ -1,4 +1,6 @@
 // The one-shot exchange: a connection of its own for one request.
+#include <stop_token>
+
 #include "base/console.h"
 #include "base/secrets.h"
 #include "base/version.h"
@@ -28,8 +30,9 @@ std::string printedLeft(const ReadFailure& failure) {
 
 }  // namespace
 
-ExchangeResult simpleHTTP(const ExchangeTarget& target, StreamLimits limits) {
+ExchangeResult simpleHTTP(const ExchangeTarget& target, StreamLimits limits, const std::stop_token& stop) {
     TcpStream stream = openTCPConnection(target.uri, limits);
+    std::stop_callback interrupt(stop, [&stream] { stream.interrupt(); });
     stream.startAnswerClock();
     stream.write(printRequestHead(target.request), target.request.body);
     ReadResult<Response> answer = readResponse(stream, target.request);

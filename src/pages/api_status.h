@@ -28,7 +28,10 @@ void preloadApiStatus(const RefType& ref);
 // fetchPageDirect, timed into the HTTP log under the fetched URI and the
 // browser's own form parameters; then a preload of the new box on a task of its
 // own, whose game-server connection failures are printed as
-// "status retrieval connection error: ". Gives the fetch's result unchanged.
+// "status retrieval connection error: ". Before it returns, the box's load has
+// its position in the session's channel: it is sent before any later request
+// of the session, so that it gives the status right after this page. Gives the
+// fetch's result unchanged.
 FetchResult fetchPageForRequest(const RefType& ref, const Uri& uri, const OptionalForm& fetchParams,
                                 const OptionalForm& requestParams, BackgroundTasks& tasks);
 

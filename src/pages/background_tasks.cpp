@@ -9,8 +9,8 @@ BackgroundTasks::BackgroundTasks() = default;
 
 BackgroundTasks::~BackgroundTasks() { finish(std::chrono::steady_clock::now() + std::chrono::seconds(5)); }
 
-void BackgroundTasks::start(std::string failureLabel, BackgroundTask task) {
-    pool_.start([label = std::move(failureLabel), task = std::move(task)](std::stop_token stop) {
+bool BackgroundTasks::start(std::string failureLabel, BackgroundTask task) {
+    return pool_.start([label = std::move(failureLabel), task = std::move(task)](std::stop_token stop) {
         try {
             task(stop);
         } catch (const std::exception& e) {

@@ -27,8 +27,8 @@ class BackgroundTasks {
     // Starts the task at once (or throws, as the pool does, when no thread can
     // be had for it). A failure that leaves it ends that task only and
     // is printed on the console as the label followed by its text. Once
-    // finish() has begun, a task is not started.
-    void start(std::string failureLabel, BackgroundTask task);
+    // finish() has begun, a task is not started, and start says false.
+    bool start(std::string failureLabel, BackgroundTask task);
 
     // Starts no more tasks, asks the running ones to stop, and waits until they
     // have ended or the deadline has passed; says whether all of them ended.

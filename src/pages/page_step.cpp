@@ -70,7 +70,8 @@ PageOutcome processPage(const RefType& ref, const Uri& uri, const OptionalForm& 
 
 FetchResult fetchPageDirect(const RefType& ref, const Uri& uri, const OptionalForm& params) {
     const ConnectionType& c = ref.connection;
-    return httpRequestPipe(uri, params, FetchConnection{c.cookie, c.userAgent, c.serverUri, c.serverChannel});
+    return httpRequestPipe(
+        uri, params, FetchConnection{c.cookie, c.userAgent, c.serverUri, c.serverChannel, c.channelPlace});
 }
 
 PageTriple fetchProcessedPage(const RefType& ref, const Uri& uri, const OptionalForm& params) {

@@ -30,7 +30,7 @@ Response proxyHandler(const Uri& requestUri, const OptionalForm& params, const R
                       const DataUpdateFn& updateData) {
     RefType ref = requestRecord(env, params);
     log_debug_msg(ref, "proxy handler: " + loggedForm(requestUri) + " [" + loggedForm(params) + "]");
-    env.tasks->start("data file update error: ", [updateData](std::stop_token) { updateData(); });
+    env.tasks->start("data file update error: ", [updateData](std::stop_token stop) { updateData(stop); });
     loadState(ref, requestUri);
     const bool stateReadable = canReadState(ref);
     FormParams allparams = combinedParameters(requestUri, params);
@@ -59,7 +59,7 @@ RefType requestRecord(const RequestEnvironment& env, const OptionalForm& request
 }
 
 RequestHandler makeProxyHandler(DataUpdateFn updateData) {
-    if (!updateData) updateData = [] { updateDataFiles(); };
+    if (!updateData) updateData = [](std::stop_token stop) { updateDataFiles(stoppableUpdate(stop)); };
     return [updateData = std::move(updateData)](const Uri& requestUri, const OptionalForm& params,
                                                 const RequestEnvironment& env) {
         return proxyHandler(requestUri, params, env, updateData);

@@ -5,15 +5,18 @@
 // "loadstate exception: " and the request goes on without state) and hands the
 // request to the dispatch.
 #include <functional>
+#include <stop_token>
 
 #include "pages/request_environment.h"
 
 namespace qg {
 
-using DataUpdateFn = std::function<void()>;
+// Given the stop token of the task it runs on, which the server's stop sets.
+using DataUpdateFn = std::function<void(std::stop_token)>;
 
 // The handler, with the data-file update that every request starts (by
-// default the real one, which decides by itself whether anything is due).
+// default the real one, which decides by itself whether anything is due, and
+// ends at once, quietly, when the server stops).
 RequestHandler makeProxyHandler(DataUpdateFn updateData = {});
 
 // The request's record: the page step as processPage, the per-request fetch

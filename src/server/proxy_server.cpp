@@ -205,13 +205,17 @@ void runproxyserver(RequestHandler pageHandler, RequestHandler chatHandler, Serv
     auto core = std::make_unique<ServerCore>(pageHandler, chatHandler, logChannel, quiet, options.channels);
     stop->attach(&listener);
 
-    auto update = options.startupUpdate ? options.startupUpdate : [] { updateDataFiles(); };
+    auto update = options.startupUpdate ? options.startupUpdate : [](std::stop_token stop) {
+        updateDataFiles(stoppableUpdate(stop));
+    };
     auto openBrowser = options.openBrowser ? options.openBrowser : platform::openBrowserOnWindows;
-    core->tasks->start("start-up error: ", [core = core.get(), update, openBrowser, port](std::stop_token) {
-        update();
-        core->dataLoaded = true;
-        openBrowser(port);
-    });
+    core->tasks->start("start-up error: ",
+                       [core = core.get(), update, openBrowser, port](std::stop_token stop) {
+                           update(stop);
+                           if (stop.stop_requested()) return;
+                           core->dataLoaded = true;
+                           openBrowser(port);
+                       });
 
     std::exception_ptr failure;
     try {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -36,9 +37,11 @@ std::uint16_t readPort(const std::optional<std::string>& text);
 struct ServerOptions {
     // The port, asked for when the listener is opened (0 takes a free one).
     std::function<std::uint16_t()> port = [] { return defaultPort; };
-    // The start-up task: the data-file update, and the browser on the port listened on.
-    std::function<void()> startupUpdate;             // the real data-file update when empty
-    std::function<void(std::uint16_t)> openBrowser;  // the platform's when empty
+    // The start-up task: the data-file update, and the browser on the port listened
+    // on. The update is given the task's stop token, which the stop sets; the
+    // browser is not opened once it is set.
+    std::function<void(std::stop_token)> startupUpdate;  // the real data-file update when empty
+    std::function<void(std::uint16_t)> openBrowser;      // the platform's when empty
     // How the server learns of an interruption; the platform's when empty.
     std::function<void(std::function<void()>)> onInterrupt;
     // The text logs' folder (the working directory when empty).

@@ -41,8 +41,15 @@ using PreloadApiStatusFn = std::function<void(const RefType&)>;
 using LogAction = std::function<void()>;
 using LogChannel = std::shared_ptr<Channel<LogAction>>;
 
-// The API status of one page fetch: empty until its first load fills it, under its lock.
-using ApiStatusBox = Guarded<std::optional<std::string>>;
+// The API status of one page fetch: empty until its first load fills it, under
+// its lock. The box of a page fetch holds, until its load, the position in the
+// session's channel that was taken as the fetch ended, so that the status it
+// gets is the one right after that page, whichever thread loads it and however late.
+struct ApiStatusSlot {
+    std::optional<std::string> status;
+    std::shared_ptr<ChannelPlace> place;
+};
+using ApiStatusBox = Guarded<ApiStatusSlot>;
 
 using RecordSessionFn = std::function<void(const std::string& sessionId, const Uri& server,
                                            const std::string& character, std::int64_t ascension)>;
@@ -55,6 +62,9 @@ struct ConnectionType {
     ConnectionChannelPtr serverChannel;
     std::optional<std::string> characterName;
     RecordSessionFn recordSession;
+    // A position in serverChannel's order taken ahead of time, at which the
+    // next fetch over this connection is sent; none for a request's own record.
+    std::shared_ptr<ChannelPlace> channelPlace = {};
 };
 
 using DatabaseActionFn = std::function<void(const RefType&, DatabaseAction)>;

@@ -4,6 +4,7 @@
 
 #include <future>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -53,6 +54,34 @@ TEST(Turns, PiecesRunOneAtATimeInTheOrderTheyCameEachOnTheThreadThatBroughtIt) {
             EXPECT_TRUE(pieces[n].get()) << n;
     }
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(turns.waiting(), 0u);
+}
+
+// A place is taken on one thread and used on another; the pieces brought after
+// it wait for it, a place dropped unused gives up its position, and a place
+// used once more waits at the end like any new piece.
+TEST(Turns, AReservedPlaceRunsBeforeEveryPieceBroughtAfterIt) {
+    Turns turns("stopped");
+    std::mutex mutex;
+    std::vector<int> order;
+    auto note = [&](int n) {
+        std::lock_guard lock(mutex);
+        order.push_back(n);
+    };
+    Turns::Place first = turns.reserve();
+    auto second = std::async(std::launch::async, [&] { turns.run([&] { note(2); }); });
+    while (turns.waiting() < 1) std::this_thread::yield();
+    std::optional<Turns::Place> dropped = turns.reserve();
+    auto third = std::async(std::launch::async, [&] { turns.run([&] { note(3); }); });
+    while (turns.waiting() < 3) std::this_thread::yield();
+    dropped.reset();
+    EXPECT_EQ(turns.waiting(), 2u);
+
+    std::async(std::launch::async, [&] { first.run([&] { note(1); }); }).get();
+    second.get();
+    third.get();
+    first.run([&] { note(4); });
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(turns.waiting(), 0u);
 }
 

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <atomic>
 #include <thread>
 
 #include "end_to_end/proxy_fixture.h"
@@ -184,6 +185,46 @@ TEST_F(PageRoad, TheHttpLogNamesAFetchWithTheFormOfTheBrowsersRequest) {
     EXPECT_EQ(post("/town.php", "x=1", {{"Cookie", bobCookie}}).status, 200);
     EXPECT_TRUE(waitForFileText("http-log.txt", "ms load] /town.php[(\"x\",\"1\")]\r\n"))
         << readFileBytes(path("http-log.txt"));
+}
+
+// A script that fetches page after page, each of which spends a turn: every
+// page's row holds the status from right before and right after that page,
+// never the status after a later one.
+TEST_F(PageRoad, EachPageOfBackToBackScriptFetchesIsLoggedWithTheStatusRightAfterIt) {
+    constexpr int pages = 80;
+    std::atomic<int> turns{0};
+    game.on("/adventure.php", [&turns](const SeenRequest&) {
+        return page("<html>turn " + std::to_string(++turns) + "</html>");
+    });
+    game.on("/api.php", [this, &turns](const SeenRequest& seen) {
+        if (!findHeader(seen.request.headers, "Cookie")) return kingdom->apiAnswer(seen);
+        return answer(200, {{"Content-Type", "application/json"}},
+                      "{\"turns\":" + std::to_string(turns) +
+                          ",\"status\":{\"name\":\"Bob\",\"ascensions\":\"11\",\"rollover\":1300000000}}");
+    });
+    writeScript("intercept.lua", "for i = 1, " + std::to_string(pages) +
+                                     " do submit_page('GET', '/adventure.php') end\n"
+                                     "return submit_page('GET', '/town.php')\n");
+    startProxy();
+    logInAsBob();
+    ASSERT_EQ(bob("/town.php").status, 200);
+    program->sendSignal(SIGTERM);
+    ASSERT_EQ(program->waitForExit(), 130);
+
+    auto db = Database::open(path("logs/raw/Bob-12.ascension-log.sqlite3"));
+    auto rows = dbQuery(
+        *db,
+        "SELECT pagetext, statusbefore, statusafter FROM pageloads WHERE requestedurl = '/adventure.php';",
+        {});
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(pages));
+    for (const SqlRow& row : rows) {
+        std::string turn = row[0].value_or("").substr(std::string("<html>turn ").size());
+        turn.resize(turn.size() - std::string("</html>").size());
+        SCOPED_TRACE("turn " + turn);
+        EXPECT_TRUE(
+            row[1].value_or("").starts_with("{\"turns\":" + std::to_string(std::stoi(turn) - 1) + ","));
+        EXPECT_TRUE(row[2].value_or("").starts_with("{\"turns\":" + turn + ","));
+    }
 }
 
 TEST_F(PageRoad, AChatPollIsAnsweredWhileAPageRequestHangs) {

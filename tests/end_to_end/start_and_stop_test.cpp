@@ -100,5 +100,24 @@ TEST_F(StartAndStop, AnswersLoadingUntilTheStartUpDataUpdateIsDone) {
     EXPECT_NE(served.body.find("Not found: /town.php"), std::string::npos) << served.body;
 }
 
+// A download writes nothing that a stop could lose, so the stop cuts it short
+// instead of waiting for it, and says nothing of it.
+TEST_F(StartAndStop, AnInterruptionDuringTheStartUpDataUpdateEndsTheDownloadAtOnce) {
+    serveStandInDataFiles(game);
+    game.on("/data-mirror/" + std::string(standInDataFiles().front().name),
+            raw("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nhalf", Reply::Then::stall));
+    std::map<std::string, std::optional<std::string>> settings;
+    for (const auto& [name, value] : standInDataSettings(game.address())) settings[name] = value;
+    startProxy(settings, false);
+    ASSERT_TRUE(program->waitForConsole("Downloading data files...\n")) << console();
+    ASSERT_TRUE(game.waitForRequests(1));
+
+    std::size_t before = console().size();
+    program->sendSignal(SIGINT);
+    EXPECT_EQ(program->waitForExit(), 130);
+    EXPECT_EQ(console().substr(before), "mainError: interrupted\nDone! (main finished)\n");
+    EXPECT_EQ(readFileBytes(path("cache/data/last_update")), "failed");
+}
+
 }  // namespace
 }  // namespace qg::test

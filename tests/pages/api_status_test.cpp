@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <mutex>
 #include <thread>
 
 #include "game/api.h"
+#include "pages/page_step.h"
 #include "session/connection_exception.h"
 #include "support/console_capture.h"
+#include "support/gate.h"
+#include "support/stand_in_game.h"
 
 namespace qg {
 namespace {
@@ -90,6 +94,48 @@ TEST_F(StatusSession, APreloadForASessionNoLongerLoggedInIsReportedOnTheConsole)
     ASSERT_TRUE(tasks.finish(std::chrono::steady_clock::now() + std::chrono::seconds(20)));
     EXPECT_NE(console.text().find("status retrieval connection error: Not logged in\n"), std::string::npos);
     EXPECT_THROW(getApiStatus(ref), NotLoggedInException);
+}
+
+// A pooled thread may be slow to start the preload: the status that it loads
+// must still be the one right after its own page, not after a page that the
+// request fetched meanwhile over the same channel.
+TEST(StatusAfterAPage, IsAskedForBeforeAnyLaterFetchOfTheSessionHowEverLateThePreloadRuns) {
+    test::StandInGame game;
+    std::atomic<int> turns{0};
+    game.on("/adventure.php", [&](const test::SeenRequest&) { return test::page(std::to_string(++turns)); });
+    game.on("/api.php", [&](const test::SeenRequest&) {
+        return test::answer(200, {}, "{\"turns\":" + std::to_string(turns) + "}");
+    });
+    RefType ref;
+    ref.connection.serverUri = game.uri();
+    ref.connection.serverChannel = openConnectionChannel(game.address());
+    ref.fetchPageDirect = fetchPageDirect;
+    ref.getApiStatusLoader = getApiStatusLoader;
+    test::Gate preloadMayRun;
+    ref.preloadApiStatus = [&preloadMayRun](const RefType& r) {
+        preloadMayRun.wait();
+        preloadApiStatus(r);
+    };
+    ref.stateRef = std::make_shared<StateHolder>();
+    ref.sessionData.pendingFetchRef = newPendingFetchRef();
+    BackgroundTasks tasks;
+    auto adventure = [&] {
+        return fetchPageForRequest(ref, uriFromString("/adventure.php"), std::nullopt, std::nullopt, tasks);
+    };
+
+    EXPECT_EQ(adventure().text, "1");
+    auto afterFirst = getApiStatusLoader(ref);
+    auto second = std::async(std::launch::async, adventure);
+    while (ref.connection.serverChannel->waiting() == 0 &&
+           second.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        std::this_thread::yield();
+    preloadMayRun.open();
+    EXPECT_EQ(second.get().text, "2");
+    auto afterSecond = getApiStatusLoader(ref);
+    EXPECT_TRUE(tasks.finish(std::chrono::steady_clock::now() + std::chrono::seconds(20)));
+    EXPECT_EQ(afterFirst(), "{\"turns\":1}");
+    EXPECT_EQ(afterSecond(), "{\"turns\":2}");
+    EXPECT_EQ(game.requests().size(), 4u);
 }
 
 }  // namespace

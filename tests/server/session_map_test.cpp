@@ -14,7 +14,7 @@ TEST(SessionMap, OneRecordPerSessionIdAndServer) {
                           [](const std::string&, DatabaseAction) {}};
     auto bob = setUpSession(sessions, "PHPSESSID=bob", one.address(), queues);
     EXPECT_NE(bob.mainChannel, bob.chatChannel);
-    EXPECT_FALSE(bob.sessionData.pendingFetchRef->get()->get().has_value());
+    EXPECT_FALSE(bob.sessionData.pendingFetchRef->get()->get().status.has_value());
     EXPECT_FALSE(bob.sessionData.itemCacheRef->get().has_value());
 
     auto again = setUpSession(sessions, "a=1; PHPSESSID=bob", one.address(), queues);
