@@ -3,7 +3,8 @@
 #include <chrono>
 
 #include "base/failure.h"
-#include "lua/binding.h"
+#include "lua/api.h"
+#include "lua/state.h"
 
 namespace bench {
 namespace {

@@ -12,6 +12,11 @@
 // way, with its text. __call on anything but a live host function raises a Lua
 // error; __gc on anything but a live host function does nothing (the collector
 // runs it where no error could be caught).
+//
+// Native entries (plain CFunction pointers) run host functions where Lua wants a
+// C function rather than a value: lua_cpcall, a metatable's field set by hand, a
+// closure's body. They follow the same rule for negative counts and escaping
+// exceptions.
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -21,11 +26,9 @@
 #include <utility>
 
 #include "base/failure.h"
-#include "lua/api_types.h"
-#include "lua/inspect.h"
+#include "lua/api.h"
 #include "lua/stack_value.h"
-#include "lua/tables.h"
-#include "lua/type_codes.h"
+#include "lua/types.h"
 
 namespace qg::lua {
 
@@ -125,5 +128,53 @@ void registertypedfunction(lua_State* state, const std::string& name, F function
     pushtypedfunction(state, std::move(function));
     setfield(state, globalsindex, name);
 }
+
+// Native entries come from a fixed set of nativeEntryCount, shared by all states
+// and threads; each stays valid until freecfunction gives it back. Lua must not
+// call an entry after that: until the entry is reused, such a call raises a Lua
+// error.
+inline constexpr std::size_t nativeEntryCount = 64;
+
+// Fails (Failure) when every entry is in use.
+CFunction makecfunction(RawHostFunction function);
+
+template <class F>
+CFunction maketypedcfunction(F function) {
+    std::function typed{std::move(function)};
+    return makecfunction(
+        [typed = std::move(typed)](lua_State* state) { return runtypedfunction(typed, state); });
+}
+
+// Releases the entry and the host function it held. Fails (Failure) for a
+// pointer that is not an entry in use.
+void freecfunction(CFunction entry);
+
+// For the rest of the binding only.
+namespace detail {
+
+// Runs the host function; a std::exception that escapes it leaves its text on
+// top and gives -1, so that no host exception ever crosses the library.
+int runGuarded(const RawHostFunction& function, lua_State* state);
+
+// What a native entry returns for a host function's count: the count itself,
+// also the negative one of a yield; any other negative count raises the value on
+// top as a Lua error.
+int finishHostCall(lua_State* state, int results);
+
+// The host holds every host function pushed into a state, by the address that
+// its userdata's block stores, filed under the state's key; closing a state
+// frees what its finalizers did not (a script may remove __gc).
+
+// Names a state and all of its threads (they share one registry).
+const void* stateKey(lua_State* state);
+
+// Files the state's functions under another key, one that no other state can
+// take while the state is being closed (its registry's address can).
+void rekeyHostFunctions(const void* state, const void* newKey);
+
+// Stops holding every function filed under the key.
+void releaseHostFunctionsOf(const void* state);
+
+}  // namespace detail
 
 }  // namespace qg::lua

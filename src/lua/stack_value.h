@@ -10,10 +10,8 @@
 #include <string>
 #include <variant>
 
-#include "lua/api_types.h"
-#include "lua/inspect.h"
-#include "lua/push.h"
-#include "lua/type_codes.h"
+#include "lua/api.h"
+#include "lua/types.h"
 
 namespace qg::lua {
 

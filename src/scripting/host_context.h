@@ -4,7 +4,7 @@
 // holds the only references to a context.
 #include <string>
 
-#include "lua/api_types.h"
+#include "lua/types.h"
 #include "scripting/script_settings.h"
 #include "session/ref_type.h"
 

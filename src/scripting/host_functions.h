@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "lua/api_types.h"
+#include "lua/types.h"
 #include "scripting/host_context.h"
 
 namespace qg {

@@ -9,9 +9,7 @@
 #include "base/uri.h"
 #include "game/checked_pages.h"
 #include "logs/text_log.h"
-#include "lua/inspect.h"
-#include "lua/push.h"
-#include "lua/stack.h"
+#include "lua/api.h"
 #include "lua/stack_value.h"
 #include "scripting/table_conversion.h"
 

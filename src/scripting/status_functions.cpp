@@ -7,10 +7,7 @@
 #include "game/api.h"
 #include "gamedata/version_check.h"
 #include "logs/text_log.h"
-#include "lua/inspect.h"
-#include "lua/push.h"
-#include "lua/stack.h"
-#include "lua/tables.h"
+#include "lua/api.h"
 #include "scripting/table_conversion.h"
 #include "session/session_id.h"
 

@@ -7,11 +7,8 @@
 #include <utility>
 
 #include "base/failure.h"
-#include "lua/inspect.h"
-#include "lua/push.h"
-#include "lua/stack.h"
-#include "lua/tables.h"
-#include "lua/type_codes.h"
+#include "lua/api.h"
+#include "lua/types.h"
 
 namespace qg {
 namespace {

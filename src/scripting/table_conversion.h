@@ -8,7 +8,7 @@
 
 #include "base/form.h"
 #include "base/json.h"
-#include "lua/api_types.h"
+#include "lua/types.h"
 
 namespace qg {
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/failure.h"
+#include "lua/host_function.h"
 #include "lua_fixture.h"
 
 namespace qg::lua {

@@ -4,7 +4,9 @@
 
 #include <memory>
 
-#include "lua/binding.h"
+#include "lua/api.h"
+#include "lua/host_function.h"
+#include "lua/state.h"
 
 namespace qg::lua {
 namespace {

@@ -5,7 +5,8 @@
 
 #include <string>
 
-#include "lua/binding.h"
+#include "lua/api.h"
+#include "lua/state.h"
 
 namespace qg::lua::testing {
 

@@ -7,7 +7,8 @@
 #include "base/failure.h"
 #include "base/json.h"
 #include "base/literal.h"
-#include "lua/binding.h"
+#include "lua/api.h"
+#include "lua/state.h"
 #include "script_fixture.h"
 #include "support/console_capture.h"
 

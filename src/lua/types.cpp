@@ -1,12 +1,16 @@
-#include "lua/type_codes.h"
+#include "lua/types.h"
 
 #include <array>
+#include <lua.hpp>
 #include <string>
+#include <type_traits>
 
 #include "base/failure.h"
 
 namespace qg::lua {
 namespace {
+
+static_assert(std::is_same_v<Integer, lua_Integer> && std::is_same_v<Number, lua_Number>);
 
 constexpr std::array<std::string_view, 10> typeNames = {"TNONE",     "TNIL",    "TBOOLEAN", "TLIGHTUSERDATA",
                                                         "TNUMBER",   "TSTRING", "TTABLE",   "TFUNCTION",

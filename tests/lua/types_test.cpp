@@ -1,4 +1,4 @@
-#include "lua/type_codes.h"
+#include "lua/types.h"
 
 #include <gtest/gtest.h>
 
