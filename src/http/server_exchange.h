@@ -40,7 +40,17 @@ ExchangeResult simpleHTTP(const ExchangeTarget& target, StreamLimits limits = {}
 // a failure is raised in the caller.
 ExchangeResult requestViaConnchan(ConnectionChannel& channel, ExchangeTarget target);
 
-// The body of a plain GET with the program's own user agent and no cookie.
-std::string downloadUri(const Uri& uri, StreamLimits limits = {});
+// The answer to a download, whatever its status.
+struct DownloadAnswer {
+    int status = 0;
+    std::string body;
+};
+
+// A plain GET with the program's own user agent and no cookie, exchanged as
+// simpleHTTP does, no redirect followed.
+DownloadAnswer downloadOnce(const Uri& uri);
+
+// The body of that download, whatever the answer's status.
+std::string downloadUri(const Uri& uri);
 
 }  // namespace qg

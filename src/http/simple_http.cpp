@@ -42,10 +42,12 @@ ExchangeResult simpleHTTP(const ExchangeTarget& target, StreamLimits limits) {
     return {target.uri, std::move(std::get<Response>(answer))};
 }
 
-std::string downloadUri(const Uri& uri, StreamLimits limits) {
-    return simpleHTTP(buildServerRequest(std::string(programUserAgent), std::nullopt, uri, std::nullopt),
-                      limits)
-        .answer.body;
+DownloadAnswer downloadOnce(const Uri& uri) {
+    Response answer =
+        simpleHTTP(buildServerRequest(std::string(programUserAgent), std::nullopt, uri, std::nullopt)).answer;
+    return {answer.status, std::move(answer.body)};
 }
+
+std::string downloadUri(const Uri& uri) { return downloadOnce(uri).body; }
 
 }  // namespace qg
