@@ -4,7 +4,6 @@
 
 #include "base/console.h"
 #include "base/failure.h"
-#include "logs/text_log.h"
 #include "lua/globals.h"
 #include "lua/host_function.h"
 #include "lua/push.h"
@@ -134,8 +133,7 @@ void registerHostFunction(lua_State* state, const HostContext& context, const st
         std::optional<std::string> failure;
         try {
             int results = body(called, context);
-            lua_log_line(
-                context.ref, "runluafunction " + name, [] {}, context.settings.clock);
+            timed(context, "runluafunction " + name);
             return results;
         } catch (const std::exception& e) {
             failure = failureText(e);
@@ -154,8 +152,7 @@ void registerHostFunctions(lua_State* state, const HostContext& context, ScriptK
 
 void registerDebugPrint(lua_State* state, const HostContext& context) {
     lua::registertypedfunction(state, "quillgate_debug_print", [&context](std::string text) {
-        lua_log_line(
-            context.ref, "quillgate_debug_print: " + maskSecretsInText(text), [] {}, context.settings.clock);
+        timed(context, "quillgate_debug_print: " + maskSecretsInText(text));
     });
 }
 

@@ -4,7 +4,6 @@
 #include "base/failure.h"
 #include "base/literal.h"
 #include "gamedata/cache_file.h"
-#include "logs/text_log.h"
 #include "lua/chunks.h"
 #include "lua/globals.h"
 #include "lua/inspect.h"
@@ -40,8 +39,7 @@ std::string runLabel(const std::string& scriptPath, const ScriptInputs& inputs) 
 void logRunStart(const RefType& ref, const std::string& scriptPath, const ScriptInputs& inputs,
                  const ScriptSettings& settings) {
     try {
-        lua_log_line(
-            ref, runLabel(scriptPath, inputs), [] {}, settings.clock);
+        timed(HostContext{ref, settings}, runLabel(scriptPath, inputs));
     } catch (const std::exception& e) {
         consoleLine("run_lua_code error: " + failureText(e));
     }
