@@ -2,13 +2,13 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <lua.hpp>
 #include <memory>
 #include <string_view>
 
 #include "base/failure.h"
+#include "platform/platform.h"
 
 namespace qg::lua {
 namespace {
@@ -54,12 +54,12 @@ struct FileCloser {
 
 std::string readWholeFile(const std::string& path) {
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) throw Failure("cannot open " + path + ": " + std::strerror(errno));
+    if (!file) throw Failure("cannot open " + path + ": " + platform::errorText(errno));
     std::string text;
     char buffer[65536];
     std::size_t count = 0;
     while ((count = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) text.append(buffer, count);
-    if (std::ferror(file.get())) throw Failure("cannot read " + path + ": " + std::strerror(errno));
+    if (std::ferror(file.get())) throw Failure("cannot read " + path + ": " + platform::errorText(errno));
     return text;
 }
 

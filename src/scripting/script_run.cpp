@@ -3,7 +3,6 @@
 #include "base/console.h"
 #include "base/failure.h"
 #include "base/literal.h"
-#include "gamedata/cache_file.h"
 #include "lua/chunks.h"
 #include "lua/globals.h"
 #include "lua/inspect.h"
@@ -14,6 +13,7 @@
 #include "lua/tables.h"
 #include "scripting/host_functions.h"
 #include "scripting/masked_text.h"
+#include "storage/atomic_file.h"
 
 namespace qg {
 namespace {
