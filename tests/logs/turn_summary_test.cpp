@@ -27,38 +27,34 @@ std::vector<std::string> summary(const std::vector<LogRecord>& records) {
 
 using Lines = std::vector<std::string>;
 
-TEST(TurnSummary, NoRecordsListOnlyTheHiddenCity) {
-    CaptureStdout();
-    EXPECT_TRUE(summarizeTurns({}).empty());
-    EXPECT_EQ(GetCapturedStdout(), "lastadvstuff:\n  (/hiddencity.php,\"The Hidden City\")\n");
-}
-
-TEST(TurnSummary, ThePlaceTableGoesToTheConsoleWithoutRepeats) {
-    std::vector<LogRecord> records = {
-        record(1, "/main.php", std::nullopt, "Spooky \"Forest\"", "adventure.php?snarfblat=15"),
-        record(2, "/main.php", std::nullopt, "Spooky \"Forest\"", "adventure.php?snarfblat=15"),
-        record(3, "/main.php", std::nullopt, "Beach", "/../shore.php?x=1"),
+TEST(TurnSummary, ThePlaceTableGoesToTheConsoleWithoutRepeatsAndTheHiddenCityLast) {
+    struct Case {
+        const char* what;
+        std::vector<LogRecord> records;
+        std::string console;
     };
-    CaptureStdout();
-    summarizeTurns(records);
-    EXPECT_EQ(GetCapturedStdout(),
-              "lastadvstuff:\n"
-              "  (/adventure.php?snarfblat=15,\"Spooky \\\"Forest\\\"\")\n"
-              "  (/shore.php?x=1,\"Beach\")\n"
-              "  (/hiddencity.php,\"The Hidden City\")\n");
-}
-
-TEST(TurnSummary, TheHiddenCityEntryStandsLastEvenWhenARecordNamedIt) {
-    std::vector<LogRecord> records = {
-        record(1, "/main.php", std::nullopt, "The Hidden City", "hiddencity.php"),
-        record(2, "/main.php", std::nullopt, "The Hidden City", "/hiddencity.php"),
+    const std::vector<Case> cases = {
+        {"no records", {}, "lastadvstuff:\n  (/hiddencity.php,\"The Hidden City\")\n"},
+        {"links resolved against the root, a repeat left out",
+         {record(1, "/main.php", std::nullopt, "Spooky \"Forest\"", "adventure.php?snarfblat=15"),
+          record(2, "/main.php", std::nullopt, "Spooky \"Forest\"", "adventure.php?snarfblat=15"),
+          record(3, "/main.php", std::nullopt, "Beach", "/../shore.php?x=1")},
+         "lastadvstuff:\n"
+         "  (/adventure.php?snarfblat=15,\"Spooky \\\"Forest\\\"\")\n"
+         "  (/shore.php?x=1,\"Beach\")\n"
+         "  (/hiddencity.php,\"The Hidden City\")\n"},
+        {"the hidden city even when a record named it",
+         {record(1, "/main.php", std::nullopt, "The Hidden City", "hiddencity.php"),
+          record(2, "/main.php", std::nullopt, "The Hidden City", "/hiddencity.php")},
+         "lastadvstuff:\n"
+         "  (/hiddencity.php,\"The Hidden City\")\n"
+         "  (/hiddencity.php,\"The Hidden City\")\n"},
     };
-    CaptureStdout();
-    summarizeTurns(records);
-    EXPECT_EQ(GetCapturedStdout(),
-              "lastadvstuff:\n"
-              "  (/hiddencity.php,\"The Hidden City\")\n"
-              "  (/hiddencity.php,\"The Hidden City\")\n");
+    for (const auto& c : cases) {
+        CaptureStdout();
+        summarizeTurns(c.records);
+        EXPECT_EQ(GetCapturedStdout(), c.console) << c.what;
+    }
 }
 
 // Each log goes on for one turn after those it shows: its final turn is never shown.
@@ -69,6 +65,7 @@ TEST(TurnSummary, LinesForRunsOfTurns) {
         Lines lines;
     };
     const std::vector<Case> cases = {
+        {"no records", {}, {}},
         {"one turn group is the final turn and shows nothing",
          {record(5, "/adventure.php?snarfblat=15"), record(5, "/fight.php")},
          {}},
