@@ -9,15 +9,15 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
-#include <cstring>
 
 #include "base/failure.h"
+#include "platform/platform.h"
 
 namespace bench {
 namespace {
 
 [[noreturn]] void failWithErrno(const std::string& what) {
-    throw qg::Failure(what + ": " + std::strerror(errno));
+    throw qg::Failure(what + ": " + qg::platform::errorText(errno));
 }
 
 class Socket {

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "base/failure.h"
 #include "platform/platform.h"
@@ -25,7 +24,7 @@ platform::OwnedFile createTemporaryFile(const std::string& folder, std::string& 
 void writeAndClose(platform::OwnedFile& file, std::string_view text, const std::string& path) {
     bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
     written = std::fclose(file.release()) == 0 && written;
-    if (!written) throw Failure("cannot write " + path + ": " + std::strerror(errno));
+    if (!written) throw Failure("cannot write " + path + ": " + platform::errorText(errno));
 }
 
 }  // namespace
@@ -46,21 +45,6 @@ void replaceCacheFile(const std::string& folder, std::string_view name, std::str
         std::remove(temporary.c_str());
         throw;
     }
-}
-
-std::optional<std::string> readFileIfPresent(const std::string& path) {
-    std::FILE* raw = std::fopen(path.c_str(), "rb");
-    if (!raw) {
-        if (errno == ENOENT) return std::nullopt;
-        throw Failure("cannot open " + path + ": " + std::strerror(errno));
-    }
-    platform::OwnedFile file(raw);
-    std::string text;
-    char buffer[8192];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, raw)) > 0) text.append(buffer, got);
-    if (std::ferror(raw)) throw Failure("cannot read " + path);
-    return text;
 }
 
 }  // namespace qg

@@ -1,7 +1,6 @@
 #pragma once
 // The files of the data cache folder. A file is replaced in one step, so that a
 // script reading it meanwhile finds the old text or the new one, never a mix.
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,9 +23,5 @@ template <class T>
 void writeCacheValue(const DataFileSettings& settings, std::string_view name, const T& value) {
     replaceCacheFile(settings.folder, name, printed(value));
 }
-
-// The file's whole text; nothing when no file of that name exists. Other
-// failures to read it pass to the caller.
-std::optional<std::string> readFileIfPresent(const std::string& path);
 
 }  // namespace qg

@@ -17,7 +17,7 @@ namespace qg {
 // directory; the program never creates it) and the way files are downloaded.
 struct DataFileSettings {
     std::string folder = "cache/data";
-    Downloader download = downloadOnce;
+    Downloader download = [](const Uri& uri) { return downloadOnce(uri); };
 };
 
 // The settings of an update that ends as soon as the token asks it to stop: its

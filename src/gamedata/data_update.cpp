@@ -18,6 +18,7 @@
 #include "gamedata/pulverize_groups.h"
 #include "gamedata/recipes.h"
 #include "gamedata/semirares.h"
+#include "storage/atomic_file.h"
 
 namespace qg {
 namespace {

@@ -17,7 +17,7 @@ std::string getCurrentVersion();
 // space removed: "v" and one or more of A-Z a-z 0-9 . - within 100
 // characters; otherwise "?", whatever the answer's status. An unset address
 // setting and a failed download are Failures.
-std::string getLatestVersion(const Downloader& download = downloadOnce);
+std::string getLatestVersion(const Downloader& download = [](const Uri& uri) { return downloadOnce(uri); });
 
 // The text with every white-space character removed, wherever it stands: the
 // ASCII ones, the no-break space, and the Unicode space characters written in UTF-8.

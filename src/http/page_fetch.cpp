@@ -95,65 +95,65 @@ void appendNamed(Headers& kept, const Headers& headers, std::initializer_list<st
         if (std::find(names.begin(), names.end(), header.first) != names.end()) kept.push_back(header);
 }
 
-ExchangeResult viaChannel(const FetchConnection& connection, ExchangeTarget target) {
-    if (connection.place) return requestViaConnchan(*connection.place, std::move(target));
-    return requestViaConnchan(*connection.channel, std::move(target));
-}
-
 FetchResult finish(Headers kept, ExchangeResult result) {
     Headers& last = result.answer.headers;
     kept.insert(kept.end(), std::make_move_iterator(last.begin()), std::make_move_iterator(last.end()));
     return {std::move(result.answer.body), std::move(result.uri), std::move(kept)};
 }
 
-}  // namespace
+// How a fetch's exchanges go: each over a connection of its own, or through the
+// session's channel until a redirect to an absolute address takes it off.
+enum class Route { single, pipe };
 
-FetchResult httpRequestSingle(const Uri& address, const std::optional<FormParams>& params,
-                              const FetchConnection& connection, const FetchLimits& limits) {
+ExchangeResult exchange(Route route, const FetchConnection& connection, ExchangeTarget target,
+                        const FetchLimits& limits) {
+    if (route == Route::single) return simpleHTTP(target, limits.stream);
+    if (connection.place) return requestViaConnchan(*connection.place, std::move(target));
+    return requestViaConnchan(*connection.channel, std::move(target));
+}
+
+// The redirect's headers that the result keeps: its Set-Cookie pair off the
+// channel; its Location and Set-Cookie pairs on it, unless it leaves it.
+void keepRedirectHeaders(Headers& kept, const Headers& headers, Route before, Route after) {
+    if (before == Route::single)
+        appendNamed(kept, headers, {"Set-Cookie"});
+    else if (after == Route::pipe)
+        appendNamed(kept, headers, {"Location", "Set-Cookie"});
+}
+
+FetchResult fetch(Route route, const Uri& address, const std::optional<FormParams>& params,
+                  const FetchConnection& connection, const FetchLimits& limits) {
     Headers kept;
     Uri next = address;
     std::optional<FormParams> form = params;
     std::optional<std::string> cookie = connection.cookie;
     for (int followed = 0;; ++followed) {
         Uri uri = resolveAgainstServer(connection.serverUri, next);
-        ExchangeResult result = simpleHTTP(buildFor(connection, cookie, uri, form), limits.stream);
-        cookie = cookieStep(result.answer.headers, cookie, "set-cookie_single: ");
+        ExchangeResult result = exchange(route, connection, buildFor(connection, cookie, uri, form), limits);
+        cookie = cookieStep(result.answer.headers, cookie,
+                            route == Route::pipe ? "set-cookie_pipe: " : "set-cookie_single: ");
         if (!isRedirect(result.answer)) return finish(std::move(kept), std::move(result));
         checkRedirectCount(followed, limits);
-        next = parseLocation(locationOf(result.answer)).uri;
-        appendNamed(kept, result.answer.headers, {"Set-Cookie"});
+        RedirectTarget target = parseLocation(locationOf(result.answer));
+        Route after = target.absolute ? Route::single : route;
+        keepRedirectHeaders(kept, result.answer.headers, route, after);
+        route = after;
+        next = std::move(target.uri);
         form.reset();
     }
+}
+
+}  // namespace
+
+FetchResult httpRequestSingle(const Uri& address, const std::optional<FormParams>& params,
+                              const FetchConnection& connection, const FetchLimits& limits) {
+    return fetch(Route::single, address, params, connection, limits);
 }
 
 FetchResult httpRequestPipe(const Uri& address, const std::optional<FormParams>& params,
                             const FetchConnection& connection, const FetchLimits& limits) {
     if (!connection.channel) throw Failure("the fetch has no connection channel to the game server");
-    Headers kept;
-    Uri next = address;
-    std::optional<FormParams> form = params;
-    std::optional<std::string> cookie = connection.cookie;
-    for (int followed = 0;; ++followed) {
-        Uri uri = resolveAgainstServer(connection.serverUri, next);
-        ExchangeResult result = viaChannel(connection, buildFor(connection, cookie, uri, form));
-        cookie = cookieStep(result.answer.headers, cookie, "set-cookie_pipe: ");
-        if (!isRedirect(result.answer)) return finish(std::move(kept), std::move(result));
-        checkRedirectCount(followed, limits);
-        RedirectTarget target = parseLocation(locationOf(result.answer));
-        if (target.absolute) {
-            FetchLimits rest = limits;
-            rest.redirects = limits.redirects - followed - 1;
-            FetchResult single =
-                httpRequestSingle(target.uri, std::nullopt,
-                                  {cookie, connection.userAgent, connection.serverUri, nullptr}, rest);
-            kept.insert(kept.end(), single.headers.begin(), single.headers.end());
-            single.headers = std::move(kept);
-            return single;
-        }
-        appendNamed(kept, result.answer.headers, {"Location", "Set-Cookie"});
-        next = std::move(target.uri);
-        form.reset();
-    }
+    return fetch(Route::pipe, address, params, connection, limits);
 }
 
 }  // namespace qg

@@ -45,7 +45,18 @@ ExchangeResult requestViaConnchan(ConnectionChannel& channel, ExchangeTarget tar
 // The same at the place taken on a channel ahead of time.
 ExchangeResult requestViaConnchan(ChannelPlace& place, ExchangeTarget target);
 
-// The body of a plain GET with the program's own user agent and no cookie.
-std::string downloadUri(const Uri& uri, StreamLimits limits = {});
+// The answer to a download, whatever its status.
+struct DownloadAnswer {
+    int status = 0;
+    std::string body;
+};
+
+// A plain GET with the program's own user agent and no cookie, exchanged as
+// simpleHTTP does, no redirect followed; with a token, cut short as simpleHTTP is.
+DownloadAnswer downloadOnce(const Uri& uri);
+DownloadAnswer downloadOnce(const Uri& uri, const std::stop_token& stop);
+
+// The body of that download, whatever the answer's status.
+std::string downloadUri(const Uri& uri);
 
 }  // namespace qg

@@ -45,10 +45,16 @@ ExchangeResult simpleHTTP(const ExchangeTarget& target, StreamLimits limits, con
     return {target.uri, std::move(std::get<Response>(answer))};
 }
 
-std::string downloadUri(const Uri& uri, StreamLimits limits) {
-    return simpleHTTP(buildServerRequest(std::string(programUserAgent), std::nullopt, uri, std::nullopt),
-                      limits)
-        .answer.body;
+DownloadAnswer downloadOnce(const Uri& uri) { return downloadOnce(uri, std::stop_token{}); }
+
+DownloadAnswer downloadOnce(const Uri& uri, const std::stop_token& stop) {
+    Response answer =
+        simpleHTTP(buildServerRequest(std::string(programUserAgent), std::nullopt, uri, std::nullopt), {},
+                   stop)
+            .answer;
+    return {answer.status, std::move(answer.body)};
 }
+
+std::string downloadUri(const Uri& uri) { return downloadOnce(uri).body; }
 
 }  // namespace qg

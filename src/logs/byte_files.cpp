@@ -1,17 +1,17 @@
 #include "logs/byte_files.h"
 
 #include <cerrno>
-#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "base/failure.h"
+#include "platform/platform.h"
 
 namespace qg {
 namespace {
 
 [[noreturn]] void failOn(const std::string& path, int error) {
-    throw Failure(path + ": " + std::error_code(error, std::generic_category()).message());
+    throw Failure(path + ": " + platform::errorText(error));
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include "base/json.h"
 #include "base/literal.h"
 #include "base/time.h"
-#include "logs/log_lines.h"
 
 namespace qg {
 namespace {
@@ -95,26 +94,18 @@ std::string traceLine(std::int64_t lineNumber, const std::optional<BigInt>& turn
            (time ? "Just " + *time : "Nothing") + ")";
 }
 
-}  // namespace
-
-LogEntry readLogEntry(std::string_view line) {
-    auto entry = readLogEntryLine(line);
-    if (!entry) throw Failure("a line of the detailed log does not match an entry");
-    return std::move(*entry);
+[[noreturn]] void entryMismatch(std::int64_t lineNumber) {
+    throw Failure("line " + std::to_string(lineNumber) + " of the detailed log does not match an entry");
 }
 
-std::optional<LogRecord> readLogRecord(std::int64_t lineNumber, std::string_view line) {
-    auto entry = readLogEntryLine(line);
-    if (!entry)
-        throw Failure("line " + std::to_string(lineNumber) + " of the detailed log does not match an entry");
-
-    const std::string* timeValue = valueOf(*entry, "time");
+std::optional<LogRecord> recordOf(std::int64_t lineNumber, const LogEntry& entry) {
+    const std::string* timeValue = valueOf(entry, "time");
     auto time = timeValue ? readZonedTime(*timeValue) : std::nullopt;
-    auto status = readValue<std::string>(*entry, "status");
-    auto requestedUrl = readUrl(*entry, "requested url");
-    auto retrievedUrl = readUrl(*entry, "retrieved url");
-    auto parameters = readValue<std::optional<FormParams>>(*entry, "parameters");
-    auto pageText = readValue<std::string>(*entry, "page text");
+    auto status = readValue<std::string>(entry, "status");
+    auto requestedUrl = readUrl(entry, "requested url");
+    auto retrievedUrl = readUrl(entry, "retrieved url");
+    auto parameters = readValue<std::optional<FormParams>>(entry, "parameters");
+    auto pageText = readValue<std::string>(entry, "page text");
 
     std::optional<JsonDocument> statusJson;
     std::optional<BigInt> turns;
@@ -130,29 +121,50 @@ std::optional<LogRecord> readLogRecord(std::int64_t lineNumber, std::string_view
                      lastAdventureOf(*statusJson)};
 }
 
+}  // namespace
+
+LogEntry readLogEntry(std::string_view line) {
+    auto entry = readLogEntryLine(line);
+    if (!entry) throw Failure("a line of the detailed log does not match an entry");
+    return std::move(*entry);
+}
+
+std::optional<LogRecord> readLogRecord(std::int64_t lineNumber, std::string_view line) {
+    auto entry = readLogEntryLine(line);
+    if (!entry) entryMismatch(lineNumber);
+    return recordOf(lineNumber, *entry);
+}
+
 BigInt statusTurnsThisRun(std::string_view status) { return turnsThisRunOf(parseStatus(status)); }
 
 std::pair<std::string, std::string> statusLastAdventure(std::string_view status) {
     return lastAdventureOf(parseStatus(status));
 }
 
+DetailedLogReader::DetailedLogReader(LineEnds ends)
+    : lines_(ends, [this](std::string_view line, bool terminated) { this->line(line, terminated); }) {}
+
+void DetailedLogReader::feed(std::string_view piece) { lines_.feed(piece); }
+
 void DetailedLogReader::line(std::string_view line, bool terminated) {
     ++lineNumber_;
-    if (!terminated && !readLogEntryLine(line)) return;  // torn by a kill mid-write
-    if (auto record = readLogRecord(lineNumber_, line)) records_.push_back(std::move(*record));
+    auto entry = readLogEntryLine(line);
+    if (!entry) {
+        if (!terminated) return;  // torn by a kill mid-write
+        entryMismatch(lineNumber_);
+    }
+    if (auto record = recordOf(lineNumber_, *entry)) records_.push_back(std::move(*record));
 }
 
 std::vector<std::string> DetailedLogReader::finish() {
+    lines_.finish();
     consoleLine("parsed length OK: " + std::to_string(records_.size()));
     return summarizeTurns(records_);
 }
 
 std::vector<std::string> parseDetailedLog(std::string_view text) {
     DetailedLogReader reader;
-    LineSplitter lines(LineEnds::lf,
-                       [&](std::string_view line, bool terminated) { reader.line(line, terminated); });
-    lines.feed(text);
-    lines.finish();
+    reader.feed(text);
     return reader.finish();
 }
 

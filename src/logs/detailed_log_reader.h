@@ -17,6 +17,7 @@
 
 #include "base/big_int.h"
 #include "logs/detailed_log_file.h"
+#include "logs/log_lines.h"
 #include "logs/turn_summary.h"
 
 namespace qg {
@@ -33,15 +34,24 @@ std::optional<LogRecord> readLogRecord(std::int64_t lineNumber, std::string_view
 BigInt statusTurnsThisRun(std::string_view status);
 std::pair<std::string, std::string> statusLastAdventure(std::string_view status);
 
-// Reads a log given line by line (logs/log_lines.h hands them over), keeping
-// only the records, so that a log of any size is read in little memory.
+// Reads a log handed over piece by piece, as a file is read in blocks, keeping
+// only the records, so that a log of any size is read in little memory. It
+// refers to itself, so it is neither copied nor moved.
 class DetailedLogReader {
   public:
-    void line(std::string_view line, bool terminated);
-    // Writes "parsed length OK: " and the number of records, and gives the summary lines.
+    explicit DetailedLogReader(LineEnds ends = LineEnds::lf);
+    DetailedLogReader(const DetailedLogReader&) = delete;
+    DetailedLogReader& operator=(const DetailedLogReader&) = delete;
+
+    void feed(std::string_view piece);
+    // Reads the last line, writes "parsed length OK: " and the number of
+    // records, and gives the summary lines.
     std::vector<std::string> finish();
 
   private:
+    void line(std::string_view line, bool terminated);
+
+    LineSplitter lines_;
     std::int64_t lineNumber_ = 0;
     std::vector<LogRecord> records_;
 };

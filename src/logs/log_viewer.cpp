@@ -11,7 +11,6 @@
 #include "logs/byte_files.h"
 #include "logs/decompressed_file.h"
 #include "logs/detailed_log_reader.h"
-#include "logs/log_lines.h"
 #include "platform/platform.h"
 #include "storage/data_folders.h"
 
@@ -71,19 +70,17 @@ std::string listingPage() {
     return page + "</table></html>";
 }
 
-void readCompressed(const std::string& path, LineSplitter& lines) {
-    readDecompressedFile(path, [&](std::string_view bytes) { lines.feed(bytes); });
+void readCompressed(const std::string& path, DetailedLogReader& reader) {
+    readDecompressedFile(path, [&](std::string_view bytes) { reader.feed(bytes); });
 }
 
-void readPlain(ByteFileReader& file, LineSplitter& lines) {
+void readPlain(ByteFileReader& file, DetailedLogReader& reader) {
     std::vector<char> buffer(pieceSize);
-    while (std::size_t count = file.read(buffer.data(), buffer.size())) lines.feed({buffer.data(), count});
+    while (std::size_t count = file.read(buffer.data(), buffer.size())) reader.feed({buffer.data(), count});
 }
 
 std::string logPage(const std::string& name) {
-    DetailedLogReader reader;
-    LineSplitter lines(LineEnds::crlf,
-                       [&](std::string_view line, bool terminated) { reader.line(line, terminated); });
+    DetailedLogReader reader(LineEnds::crlf);
     std::string compressedPath = getFilePathFor(FolderKind::detailedLog, name + "-detailed.txt.bz2");
     std::optional<ByteFileReader> plain;
     if (!fs::is_regular_file(platform::filesystemPath(compressedPath))) {
@@ -95,10 +92,9 @@ std::string logPage(const std::string& name) {
         }
     }
     if (plain)
-        readPlain(*plain, lines);
+        readPlain(*plain, reader);
     else
-        readCompressed(compressedPath, lines);
-    lines.finish();
+        readCompressed(compressedPath, reader);
 
     std::string page = "<html><pre>";
     bool first = true;

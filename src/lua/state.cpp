@@ -11,6 +11,7 @@
 #include "base/failure.h"
 #include "lua/block_memory.h"
 #include "lua/host_function.h"
+#include "platform/platform.h"
 
 namespace qg::lua {
 namespace {
@@ -73,12 +74,12 @@ struct FileCloser {
 
 std::string readWholeFile(const std::string& path) {
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) throw Failure("cannot open " + path + ": " + std::strerror(errno));
+    if (!file) throw Failure("cannot open " + path + ": " + platform::errorText(errno));
     std::string text;
     char buffer[65536];
     std::size_t count = 0;
     while ((count = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) text.append(buffer, count);
-    if (std::ferror(file.get())) throw Failure("cannot read " + path + ": " + std::strerror(errno));
+    if (std::ferror(file.get())) throw Failure("cannot read " + path + ": " + platform::errorText(errno));
     return text;
 }
 

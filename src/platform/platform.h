@@ -69,6 +69,10 @@ void syncFile(const std::string& path);
 
 int processId();
 
+// The system's text for an errno value, as strerror gives it but safe on any
+// thread: strerror may hand every caller the same buffer.
+std::string errorText(int error);
+
 // Gives freed memory back to the system when the allocator keeps much more than
 // the next pages need: glibc gives back only the free top of its heaps by
 // itself, so that after a burst of work (a backlog behind a slow disk, say) the

@@ -26,8 +26,31 @@ extern char** environ;
 namespace qg::platform {
 namespace {
 
+// The generic category with its texts from errorText: the library's own takes
+// them from strerror.
+class ErrnoCategory final : public std::error_category {
+  public:
+    const char* name() const noexcept override { return "generic"; }
+    std::string message(int error) const override { return errorText(error); }
+    std::error_condition default_error_condition(int error) const noexcept override {
+        return {error, std::generic_category()};
+    }
+};
+
+const std::error_category& errnoCategory() {
+    static const ErrnoCategory category;
+    return category;
+}
+
 [[noreturn]] void failWith(int error, const std::string& what) {
-    throw std::system_error(error, std::generic_category(), what);
+    throw std::system_error(error, errnoCategory(), what);
+}
+
+// strerror_r comes in two forms: GNU's gives the text, often not in the
+// buffer; the standard one fills the buffer and gives 0.
+[[maybe_unused]] std::string strerrorResult(const char* text, const char*) { return text; }
+[[maybe_unused]] std::string strerrorResult(int failed, const char* buffer) {
+    return failed == 0 ? buffer : "";
 }
 
 [[noreturn]] void failWithErrno(const std::string& what) { failWith(errno, what); }
@@ -298,6 +321,12 @@ void returnSurplusMemory() {
 }
 
 int processId() { return static_cast<int>(::getpid()); }
+
+std::string errorText(int error) {
+    char buffer[256] = "";
+    std::string text = strerrorResult(::strerror_r(error, buffer, sizeof buffer), buffer);
+    return text.empty() ? "Unknown error " + std::to_string(error) : text;
+}
 
 ZoneInfo localZoneAt(std::time_t moment) {
     ::tzset();

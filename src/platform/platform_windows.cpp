@@ -12,6 +12,7 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
+#include <cstring>
 #include <cwchar>
 #include <memory>
 #include <mutex>
@@ -358,6 +359,12 @@ void syncFile(const std::string& path) {
 }
 
 int processId() { return static_cast<int>(::GetCurrentProcessId()); }
+
+std::string errorText(int error) {
+    char buffer[256] = "";
+    if (::strerror_s(buffer, sizeof buffer, error) != 0) return "Unknown error " + std::to_string(error);
+    return buffer;
+}
 
 void returnSurplusMemory() {}
 

@@ -1,6 +1,7 @@
 #include "scripting/cache_reading.h"
 
 #include "gamedata/cache_file.h"
+#include "storage/atomic_file.h"
 
 namespace qg {
 

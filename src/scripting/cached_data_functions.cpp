@@ -16,12 +16,6 @@
 namespace qg {
 namespace {
 
-// The work of a function, timed into the script log under its Lua name.
-template <class F>
-auto timed(const HostContext& context, const char* label, F&& work) {
-    return lua_log_line(context.ref, label, std::forward<F>(work), context.settings.clock);
-}
-
 const std::string* firstValue(const TextRecord& record, std::string_view key) {
     for (const auto& [k, v] : record)
         if (k == key) return &v;

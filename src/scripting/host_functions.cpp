@@ -132,8 +132,7 @@ void registerHostFunction(lua_State* state, const HostContext& context, const st
         std::optional<std::string> failure;
         try {
             int results = body(called, context);
-            lua_log_line(
-                context.ref, "runluafunction " + name, [] {}, context.settings.clock);
+            timed(context, "runluafunction " + name);
             return results;
         } catch (const std::exception& e) {
             failure = failureText(e);
@@ -152,8 +151,7 @@ void registerHostFunctions(lua_State* state, const HostContext& context, ScriptK
 
 void registerDebugPrint(lua_State* state, const HostContext& context) {
     lua::registertypedfunction(state, "quillgate_debug_print", [&context](std::string text) {
-        lua_log_line(
-            context.ref, "quillgate_debug_print: " + maskSecretsInText(text), [] {}, context.settings.clock);
+        timed(context, "quillgate_debug_print: " + maskSecretsInText(text));
     });
 }
 

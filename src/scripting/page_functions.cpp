@@ -108,20 +108,17 @@ std::string pageAddress(const std::string& path, const FormParams& params, HashI
 
 int submitPage(lua_State* state, const HostContext& context) {
     const RefType& ref = context.ref;
-    lua_log_line(
-        ref, "> submit_page_func", [] {}, context.settings.clock);
+    timed(context, "> submit_page_func");
     if (lua::gettop(state) < 2) throw UserError("Not enough parameters to submit_page");
     auto method = textArgument(state, 1);
     auto url = textArgument(state, 2);
     if (!method || !url) throw UserError("Wrong parameters to submit_page");
     auto params = paramsArgument(state, 3, "submit_page parameter 3 is not a table");
-    PagePair page = lua_log_line(
-        ref, "submit_page", [&] { return fetchPage(ref, *method, *url, params); }, context.settings.clock);
+    PagePair page = timed(context, "submit_page", [&] { return fetchPage(ref, *method, *url, params); });
     std::string received = page.uri.toString();
     lua::pushstring(state, page.text);
     lua::pushstring(state, received);
-    lua_log_line(
-        ref, "< submit_page_func " + maskUriText(received, PwdMasking::mask), [] {}, context.settings.clock);
+    timed(context, "< submit_page_func " + maskUriText(received, PwdMasking::mask));
     return 2;
 }
 

@@ -3,12 +3,12 @@
 #include "base/console.h"
 #include "base/failure.h"
 #include "base/literal.h"
-#include "gamedata/cache_file.h"
 #include "logs/text_log.h"
 #include "lua/api.h"
 #include "lua/state.h"
 #include "scripting/host_functions.h"
 #include "scripting/masked_text.h"
+#include "storage/atomic_file.h"
 
 namespace qg {
 namespace {
@@ -34,8 +34,7 @@ std::string runLabel(const std::string& scriptPath, const ScriptInputs& inputs) 
 void logRunStart(const RefType& ref, const std::string& scriptPath, const ScriptInputs& inputs,
                  const ScriptSettings& settings) {
     try {
-        lua_log_line(
-            ref, runLabel(scriptPath, inputs), [] {}, settings.clock);
+        timed(HostContext{ref, settings}, runLabel(scriptPath, inputs));
     } catch (const std::exception& e) {
         consoleLine("run_lua_code error: " + failureText(e));
     }

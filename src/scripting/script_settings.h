@@ -14,7 +14,7 @@ struct ScriptSettings {
     // Both relative to the working directory, without a final separator.
     std::string scriptsFolder = "scripts";
     std::string cacheFolder = "cache/data";
-    Downloader download = downloadOnce;
+    Downloader download = [](const Uri& uri) { return downloadOnce(uri); };
     Clock clock = utcNow;
 };
 

@@ -14,43 +14,34 @@
 namespace qg {
 
 int getStatusInfo(lua_State* state, const HostContext& context) {
-    return lua_log_line(
-        context.ref, "get_status_info",
-        [&] {
-            pushJsonValue(state, getApiStatusInfo(context.ref));
-            return 1;
-        },
-        context.settings.clock);
+    return timed(context, "get_status_info", [&] {
+        pushJsonValue(state, getApiStatusInfo(context.ref));
+        return 1;
+    });
 }
 
 int getInventoryCounts(lua_State* state, const HostContext& context) {
-    return lua_log_line(
-        context.ref, "get_inventory_counts",
-        [&] {
-            std::vector<InventoryCount> counts = getApiInventoryCounts(context.ref);
-            lua::createtable(state, 0, 0);
-            const int table = lua::gettop(state);
-            for (const InventoryCount& item : counts) {
-                lua::pushinteger(state, static_cast<lua::Integer>(item.itemId));
-                lua::pushinteger(state, static_cast<lua::Integer>(item.count));
-                lua::settable(state, table);
-            }
-            return 1;
-        },
-        context.settings.clock);
+    return timed(context, "get_inventory_counts", [&] {
+        std::vector<InventoryCount> counts = getApiInventoryCounts(context.ref);
+        lua::createtable(state, 0, 0);
+        const int table = lua::gettop(state);
+        for (const InventoryCount& item : counts) {
+            lua::pushinteger(state, static_cast<lua::Integer>(item.itemId));
+            lua::pushinteger(state, static_cast<lua::Integer>(item.count));
+            lua::settable(state, table);
+        }
+        return 1;
+    });
 }
 
 int getApiItemidInfo(lua_State* state, const HostContext& context) {
-    return lua_log_line(
-        context.ref, "get_api_itemid_info",
-        [&] {
-            if (!lua::isnumber(state, 1)) return 0;
-            auto id = static_cast<std::int32_t>(lua::tointeger(state, 1));
-            JsonDocument item = loadApiItemInfo(id, context.ref);
-            pushJsonValue(state, item);
-            return 1;
-        },
-        context.settings.clock);
+    return timed(context, "get_api_itemid_info", [&] {
+        if (!lua::isnumber(state, 1)) return 0;
+        auto id = static_cast<std::int32_t>(lua::tointeger(state, 1));
+        JsonDocument item = loadApiItemInfo(id, context.ref);
+        pushJsonValue(state, item);
+        return 1;
+    });
 }
 
 std::string canReadStateText(const RefType& ref) { return canReadState(ref) ? "yes" : "no"; }

@@ -1,11 +1,7 @@
 #include "state/state_files.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <optional>
-#include <system_error>
 
 #include "base/console.h"
 #include "base/literal.h"
@@ -16,32 +12,10 @@
 namespace qg {
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-std::string errorText(int error) { return std::generic_category().message(error); }
-
-// The file's bytes; nothing when the file, or a folder on its path, does not exist.
-std::optional<std::string> readFileBytes(const std::string& path) {
-    File file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
-        int error = errno;
-        if (error == ENOENT) return std::nullopt;
-        throw Failure("cannot open " + path + ": " + errorText(error));
-    }
-    std::string bytes;
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get())) bytes.append(buffer, n);
-    if (std::ferror(file.get())) throw Failure("cannot read " + path + ": " + errorText(errno));
-    return bytes;
-}
-
 // What writeFileAtomically leaves in the file: the text and one CR LF.
 bool holdsBytes(const std::string& path, const std::string& text) {
     try {
-        auto bytes = readFileBytes(path);
+        auto bytes = readFileIfPresent(path);
         return bytes && bytes->size() == text.size() + 2 && bytes->starts_with(text) &&
                bytes->ends_with("\r\n");
     } catch (const std::exception&) {
@@ -80,7 +54,7 @@ StateSet readStateFile(std::string_view name, StateFileRecord* record) {
     std::string path = getFilePathFor(FolderKind::state, std::string(name));
     // Stamped before the read: a change that comes between shows at the next save.
     auto stamp = record ? StateFileRecord::stampOf(path) : std::nullopt;
-    auto bytes = readFileBytes(path);
+    auto bytes = readFileIfPresent(path);
     if (!bytes) {
         consoleLine("State file " + std::string(name) + " does not already exist.");
         return {};

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "base/console.h"
 #include "base/failure.h"
@@ -23,7 +22,7 @@ struct TemporaryFile {
 };
 
 [[noreturn]] void failToWrite(const std::string& path, int error) {
-    throw Failure("cannot write " + path + ": " + std::strerror(error));
+    throw Failure("cannot write " + path + ": " + platform::errorText(error));
 }
 
 void writeAll(std::FILE* file, const std::string& path, const std::string& text) {
@@ -77,6 +76,20 @@ void writeFileAtomically(const std::string& target, const std::string& folder, c
         consoleLine("  perfoming an unsafe non-atomic write instead");
         writeInPlace(target, text);
     }
+}
+
+std::optional<std::string> readFileIfPresent(const std::string& path) {
+    platform::OwnedFile file(std::fopen(path.c_str(), "rb"));
+    if (!file) {
+        int error = errno;
+        if (error == ENOENT) return std::nullopt;
+        throw Failure("cannot open " + path + ": " + platform::errorText(error));
+    }
+    std::string bytes;
+    char buffer[8192];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get())) bytes.append(buffer, n);
+    if (std::ferror(file.get())) throw Failure("cannot read " + path + ": " + platform::errorText(errno));
+    return bytes;
 }
 
 }  // namespace qg

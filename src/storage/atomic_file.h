@@ -1,6 +1,7 @@
 #pragma once
-// Replacing a file in one step, so that a reader finds the old content or the
-// new one, never a mix.
+// Whole files: replaced in one step, so that a reader finds the old content or
+// the new one, never a mix, and read at once.
+#include <optional>
 #include <string>
 
 namespace qg {
@@ -11,5 +12,9 @@ namespace qg {
 // lines and overwrites the target in place. Failures pass to the caller; no
 // temporary file is left behind.
 void writeFileAtomically(const std::string& target, const std::string& folder, const std::string& text);
+
+// The file's bytes; nothing when the file, or a folder on its path, does not
+// exist. Other failures to read it are Failures that name the file and the reason.
+std::optional<std::string> readFileIfPresent(const std::string& path);
 
 }  // namespace qg

@@ -6,8 +6,6 @@
 namespace qg::test {
 namespace {
 
-const std::string bobCookie = "PHPSESSID=standinbob";
-const std::string bobPwd = "0123456789abcdef";
 // A session that the game does not know, so that no state can be read for it.
 const std::string strangerCookie = "PHPSESSID=stranger";
 
@@ -31,7 +29,7 @@ class Dispatch : public ProxyTest {
 
 TEST_F(Dispatch, OnlyTheExactPathOfAnOwnPageIsTheProgramsOwn) {
     startProxy();
-    ASSERT_EQ(post("/login.php", "loginname=Bob&password=&response=r").status, 302);
+    ASSERT_EQ(logInAsBob().status, 302);
     struct Case {
         std::string target;
         std::string path;

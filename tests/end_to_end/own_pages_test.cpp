@@ -4,41 +4,37 @@
 namespace qg::test {
 namespace {
 
-const std::string bobCookie = "PHPSESSID=standinbob";
-const std::string bobPwd = "0123456789abcdef";
-
 class OwnPages : public ProxyTest {
   protected:
     OwnPages() { playTheKingdom(); }
 
-    void logInAsBob() {
+    void startAndLogInAsBob() {
         startProxy();
-        ASSERT_EQ(post("/login.php", "loginname=Bob&password=&response=r").status, 302);
+        ASSERT_EQ(logInAsBob().status, 302);
     }
-    BrowserAnswer bob(const std::string& target) { return get(target, {{"Cookie", bobCookie}}); }
     std::string characterState() const { return readFileBytes(folder / "state/char-Bob.state"); }
 };
 
 TEST_F(OwnPages, TheSettingsCopyIsStoredAndLoadedOnlyWithTheFormPassword) {
-    logInAsBob();
+    startAndLogInAsBob();
     for (const std::string& query : {std::string(), std::string("?pwd=wrong"), "?pwd=" + bobPwd.substr(1)}) {
-        EXPECT_EQ(bob("/custom-store-settings" + query).body, "Invalid pwd field") << query;
-        EXPECT_EQ(bob("/custom-load-settings" + query).body, "Invalid pwd field") << query;
+        EXPECT_EQ(visit("/custom-store-settings" + query).body, "Invalid pwd field") << query;
+        EXPECT_EQ(visit("/custom-load-settings" + query).body, "Invalid pwd field") << query;
     }
     EXPECT_EQ(kingdom->actionBar("Bob"), "{}");
-    EXPECT_EQ(bob("/custom-load-settings?pwd=" + bobPwd).body,
+    EXPECT_EQ(visit("/custom-load-settings?pwd=" + bobPwd).body,
               "Error: No quillgate settings stored on server.");
 
-    std::string stored = bob("/custom-store-settings?pwd=" + bobPwd).body;
+    std::string stored = visit("/custom-store-settings?pwd=" + bobPwd).body;
     EXPECT_EQ(stored, "Stored " + std::to_string(kingdom->actionBar("Bob").size()) + " bytes.");
     EXPECT_TRUE(kingdom->actionBar("Bob").starts_with("{\"quillgate state\":{\"character\":"));
-    std::string loaded = bob("/custom-load-settings?pwd=" + bobPwd).body;
+    std::string loaded = visit("/custom-load-settings?pwd=" + bobPwd).body;
     EXPECT_EQ(loaded, "Settings loaded: [\"account\",\"skills\",\"ascension flags\",\"day flags\"].");
 }
 
 TEST_F(OwnPages, TheSettingsCopyIsFetchedAndSentInTheStoresOwnForm) {
-    logInAsBob();
-    ASSERT_TRUE(bob("/custom-store-settings?pwd=" + bobPwd).body.starts_with("Stored "));
+    startAndLogInAsBob();
+    ASSERT_TRUE(visit("/custom-store-settings?pwd=" + bobPwd).body.starts_with("Stored "));
     const ActionBarRequest fetch{
         "GET", "/actionbar.php?action=fetch&for=quillgate+2.21b-testing-pellam-3+by+Ostrel&format=json", {}};
     const ActionBarRequest update{"POST",
@@ -53,7 +49,7 @@ TEST_F(OwnPages, TheSettingsCopyIsFetchedAndSentInTheStoresOwnForm) {
 
 TEST_F(OwnPages, TheSettingsAndAutomationPagesActOnlyWithTheFormPassword) {
     writeScript("intercept.lua", "submit_page('GET', '/marker.php')\nreturn 'ran', '/town.php'\n");
-    logInAsBob();
+    startAndLogInAsBob();
     const std::string setColour = "action=set+state&stateset=character&name=colour&value=teal";
     struct Case {
         std::string target;
@@ -70,7 +66,7 @@ TEST_F(OwnPages, TheSettingsAndAutomationPagesActOnlyWithTheFormPassword) {
         {"/quillgate-automation-script?pwd=wrong", "pwd=" + bobPwd},
     };
     for (const Case& c : refused) {
-        BrowserAnswer answer = c.form ? post(c.target, *c.form, {{"Cookie", bobCookie}}) : bob(c.target);
+        BrowserAnswer answer = c.form ? post(c.target, *c.form, {{"Cookie", bobCookie}}) : visit(c.target);
         EXPECT_EQ(answer.status, 200) << c.target;
         EXPECT_EQ(answer.body, "Invalid pwd field") << c.target;
     }
@@ -79,16 +75,16 @@ TEST_F(OwnPages, TheSettingsAndAutomationPagesActOnlyWithTheFormPassword) {
 }
 
 TEST_F(OwnPages, TheSettingsPageSetsAndRemovesOneStateEntry) {
-    logInAsBob();
+    startAndLogInAsBob();
     const std::string page =
         "/custom-settings?pwd=" + bobPwd + "&action=set+state&stateset=character&name=colour";
-    BrowserAnswer drawn = bob(page + "&value=teal");
+    BrowserAnswer drawn = visit(page + "&value=teal");
     EXPECT_EQ(drawn.status, 200);
     EXPECT_EQ(drawn.body, "Empty page.");
     EXPECT_NE(characterState().find("(\"colour\",\"teal\")"), std::string::npos) << characterState();
-    bob(page + "&value=");
+    visit(page + "&value=");
     EXPECT_EQ(characterState().find("colour"), std::string::npos) << characterState();
-    EXPECT_EQ(bob("/custom-settings?pwd=" + bobPwd + "&action=wipe").status, 500);
+    EXPECT_EQ(visit("/custom-settings?pwd=" + bobPwd + "&action=wipe").status, 500);
 }
 
 TEST_F(OwnPages, WithoutAReadableStateAnOwnPageIsForwardedLikeAnyPage) {
@@ -102,32 +98,32 @@ TEST_F(OwnPages, WithoutAReadableStateAnOwnPageIsForwardedLikeAnyPage) {
 }
 
 TEST_F(OwnPages, TheLogViewerListsTheLogsAndShowsOne) {
-    logInAsBob();
-    ASSERT_EQ(bob("/town.php").status, 200);
+    startAndLogInAsBob();
+    ASSERT_EQ(visit("/town.php").status, 200);
     ASSERT_TRUE(waitForFileText("logs/detailed/Bob-12-detailed.txt", "town.php"));
-    std::string list = bob("/custom-logs").body;
+    std::string list = visit("/custom-logs").body;
     EXPECT_NE(list.find("custom-logs?which=Bob-12"), std::string::npos) << list;
-    std::string shown = bob("/custom-logs?which=Bob-12.txt").body;
+    std::string shown = visit("/custom-logs?which=Bob-12.txt").body;
     EXPECT_TRUE(shown.starts_with("<html><pre>")) << shown;
-    EXPECT_EQ(bob("/custom-logs?which=../state/sessions").body, list);
+    EXPECT_EQ(visit("/custom-logs?which=../state/sessions").body, list);
 }
 
 TEST_F(OwnPages, TheAutomationPageRunsTheInterceptScriptUnlessAutomationIsOff) {
     writeScript("intercept.lua", "return 'intercepted ' .. request_type, '/town.php'\n");
     writeScript("printer.lua", "return path .. ': ' .. text\n");
-    logInAsBob();
-    EXPECT_EQ(bob("/quillgate-automation-script?pwd=" + bobPwd).body, "/town.php: intercepted GET");
+    startAndLogInAsBob();
+    EXPECT_EQ(visit("/quillgate-automation-script?pwd=" + bobPwd).body, "/town.php: intercepted GET");
     EXPECT_EQ(post("/quillgate-automation-script", "pwd=" + bobPwd, {{"Cookie", bobCookie}}).body,
               "/town.php: intercepted POST");
     writeScript("intercept.lua", "return 'only one'\n");
     EXPECT_EQ(
-        bob("/quillgate-automation-script?pwd=" + bobPwd).body,
+        visit("/quillgate-automation-script?pwd=" + bobPwd).body,
         "/error: <pre style=\"color: red\">intercept.lua error: Lua intercept call error, return values = "
         "[Just \"only one\"]\n</pre>{ Quillgate automation script. }");
-    bob("/custom-settings?pwd=" + bobPwd +
-        "&action=set+state&stateset=character&name=run+automation+scripts&value=no");
+    visit("/custom-settings?pwd=" + bobPwd +
+          "&action=set+state&stateset=character&name=run+automation+scripts&value=no");
     EXPECT_EQ(
-        bob("/quillgate-automation-script?pwd=" + bobPwd).body,
+        visit("/quillgate-automation-script?pwd=" + bobPwd).body,
         "Automation is currently disabled (scripts are not allowed to download pages). Go to the quillgate "
         "settings to change it.");
 }
@@ -159,9 +155,9 @@ TEST_F(OwnPages, AFailingPrinterScriptLeavesTheProcessedPageWithItsBox) {
 
 TEST_F(OwnPages, TheAutomationRoadShowsItsScriptsFailuresInThePage) {
     writeScript("printer.lua", "return path .. ': ' .. text\n");
-    logInAsBob();
+    startAndLogInAsBob();
     writeScript("intercept.lua", "return 'only one'\n");
-    std::string failed = bob("/town.php").body;
+    std::string failed = visit("/town.php").body;
     EXPECT_TRUE(
         failed.starts_with("/error: <pre style=\"color: red\">intercept.lua error: Lua intercept call error, "
                            "return values = [Just \"only one\"]\n</pre>{No page loaded.}"))
@@ -169,27 +165,27 @@ TEST_F(OwnPages, TheAutomationRoadShowsItsScriptsFailuresInThePage) {
 
     writeScript("intercept.lua", "return 'the page', '/fight.php'\n");
     writeScript("automate.lua", "error('no plan')\n");
-    std::string automated = bob("/town.php").body;
+    std::string automated = visit("/town.php").body;
     EXPECT_TRUE(automated.starts_with("/fight.php: <pre style=\"color: red\">automate.lua error: "))
         << automated;
     EXPECT_TRUE(automated.ends_with("the page")) << automated;
     EXPECT_TRUE(program->waitForConsole("automate.lua error: ")) << console();
 
-    bob("/custom-settings?pwd=" + bobPwd +
-        "&action=set+state&stateset=character&name=run+automation+scripts&value=no");
-    BrowserAnswer plain = bob("/town.php");
+    visit("/custom-settings?pwd=" + bobPwd +
+          "&action=set+state&stateset=character&name=run+automation+scripts&value=no");
+    BrowserAnswer plain = visit("/town.php");
     EXPECT_NE(plain.body.find("/town.php: <html>"), std::string::npos) << plain.body;
     EXPECT_EQ(plain.headers.size(), 3u);  // the page action's content type, then the answer's own two
 }
 
 TEST_F(OwnPages, AnInterceptAddressThatIsNotAUriFailsTheRequestWhereTheAutomateScriptWouldRun) {
     writeScript("automate.lua", "error('ran')\n");
-    logInAsBob();
+    startAndLogInAsBob();
     writeScript("intercept.lua", "return 'the page', 'not a uri'\n");
-    BrowserAnswer failed = bob("/town.php");
+    BrowserAnswer failed = visit("/town.php");
     EXPECT_EQ(failed.status, 500);
     EXPECT_TRUE(failed.body.starts_with("Error:\n\n")) << failed.body;
-    bob("/custom-logs");  // its line follows every line of the failed request
+    visit("/custom-logs");  // its line follows every line of the failed request
     ASSERT_TRUE(waitForFileText("debug-log.txt", "] proxy handler: /custom-logs"));
     std::string log = readFileBytes(path("debug-log.txt"));
     EXPECT_NE(log.find("] run-automate: /town.php [[]]\r\n"), std::string::npos) << log;

@@ -13,18 +13,13 @@
 namespace qg::test {
 namespace {
 
-const std::string bobCookie = "PHPSESSID=standinbob";
-const std::string bobPwd = "0123456789abcdef";
-
 class PageRoad : public ProxyTest {
   protected:
     PageRoad() { playTheKingdom(); }
 
-    void logInAsBob() { ASSERT_EQ(post("/login.php", "loginname=Bob&password=&response=r").status, 302); }
-    BrowserAnswer bob(const std::string& target) { return get(target, {{"Cookie", bobCookie}}); }
     void turnAutomationOff() {
-        ASSERT_EQ(bob("/custom-settings?pwd=" + bobPwd +
-                      "&action=set+state&stateset=character&name=run+automation+scripts&value=no")
+        ASSERT_EQ(visit("/custom-settings?pwd=" + bobPwd +
+                        "&action=set+state&stateset=character&name=run+automation+scripts&value=no")
                       .status,
                   200);
     }
@@ -84,10 +79,10 @@ TEST_F(PageRoad, ABrokenPageScriptShowsItsFailureInARedBoxOnTheUsablePage) {
 
 TEST_F(PageRoad, APageScriptFailureOnThePageActionComesWrappedAndItsPageLoadIsStillLogged) {
     startProxy();
-    logInAsBob();
+    ASSERT_EQ(logInAsBob().status, 302);
     turnAutomationOff();
     writeScript("process-page.lua", "return 'a', 'b'\n");
-    std::string body = bob("/town.php").body;
+    std::string body = visit("/town.php").body;
     EXPECT_TRUE(body.starts_with("<pre><html>")) << body;
     EXPECT_TRUE(body.ends_with("</html></pre>")) << body;
     EXPECT_NE(
@@ -110,7 +105,7 @@ TEST_F(PageRoad, APageScriptFailureOnThePageActionComesWrappedAndItsPageLoadIsSt
 // The settings copy's update is answered by the store page itself, without the answering step's saves.
 TEST_F(PageRoad, APageThatTheSettingsCopySendsSavesTheStateOnlyWhenItsScriptSucceeds) {
     startProxy();
-    logInAsBob();
+    ASSERT_EQ(logInAsBob().status, 302);
     struct Case {
         std::string script;
         std::string marker;
@@ -122,7 +117,7 @@ TEST_F(PageRoad, APageThatTheSettingsCopySendsSavesTheStateOnlyWhenItsScriptSucc
     };
     for (const Case& c : cases) {
         writeScript("process-page.lua", c.script);
-        EXPECT_TRUE(bob("/custom-store-settings?pwd=" + bobPwd).body.starts_with("Stored ")) << c.marker;
+        EXPECT_TRUE(visit("/custom-store-settings?pwd=" + bobPwd).body.starts_with("Stored ")) << c.marker;
         std::string saved = readFileBytes(path("state/ascension-Bob-12.state"));
         EXPECT_EQ(saved.find("(\"marker\",\"" + c.marker + "\")") != std::string::npos, c.saved) << saved;
     }
@@ -152,8 +147,8 @@ TEST_F(PageRoad, TheDebugLogNamesEachStepOfEveryRoadAndTheScriptsGetTheParameter
                       "handlereq: no state yet"});
 
     // With state: the automation road, whose intercept script fetches the page itself.
-    logInAsBob();
-    EXPECT_EQ(bob("/town.php").body, "[]");
+    ASSERT_EQ(logInAsBob().status, 302);
+    EXPECT_EQ(visit("/town.php").body, "[]");
     const std::string town = game.address() + "town.php";
     expectDebugLines({"page not specifically handled: /town.php", "run-intercept: /town.php [[]]",
                       "process page: /town.php [Nothing]", "process-savestate: /town.php [Nothing]",
@@ -181,7 +176,7 @@ TEST_F(PageRoad, ARequestWhoseStatusCannotBeLoadedGoesOnWithoutState) {
 TEST_F(PageRoad, TheHttpLogNamesAFetchWithTheFormOfTheBrowsersRequest) {
     writeScript("intercept.lua", "return submit_page('GET', '/town.php')\n");
     startProxy();
-    logInAsBob();
+    ASSERT_EQ(logInAsBob().status, 302);
     EXPECT_EQ(post("/town.php", "x=1", {{"Cookie", bobCookie}}).status, 200);
     EXPECT_TRUE(waitForFileText("http-log.txt", "ms load] /town.php[(\"x\",\"1\")]\r\n"))
         << readFileBytes(path("http-log.txt"));
@@ -207,7 +202,7 @@ TEST_F(PageRoad, EachPageOfBackToBackScriptFetchesIsLoggedWithTheStatusRightAfte
                                      "return submit_page('GET', '/town.php')\n");
     startProxy();
     logInAsBob();
-    ASSERT_EQ(bob("/town.php").status, 200);
+    ASSERT_EQ(visit("/town.php").status, 200);
     program->sendSignal(SIGTERM);
     ASSERT_EQ(program->waitForExit(), 130);
 

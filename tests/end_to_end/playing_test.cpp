@@ -12,7 +12,6 @@
 namespace qg::test {
 namespace {
 
-const std::string bobCookie = "PHPSESSID=standinbob";
 const std::string aliceCookie = "PHPSESSID=standinalice";
 
 class Playing : public ProxyTest {

@@ -129,6 +129,13 @@ BrowserAnswer ProxyTest::post(const std::string& target, const std::string& body
     return parseAnswer(roundTrip(port, request));
 }
 
+BrowserAnswer ProxyTest::logInAsBob() {
+    BrowserAnswer answer = post("/login.php", "loginname=Bob&password=&response=a1b2c3");
+    for (const auto& [name, value] : answer.headers)
+        if (name == "Set-Cookie") bobsCookie = value.substr(0, value.find(';'));
+    return answer;
+}
+
 bool ProxyTest::waitForFileText(const std::string& name, const std::string& text,
                                 std::chrono::milliseconds limit) const {
     auto deadline = std::chrono::steady_clock::now() + limit;

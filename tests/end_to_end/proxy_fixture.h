@@ -64,6 +64,11 @@ class ProxyTest : public ::testing::Test {
     BrowserAnswer get(const std::string& target, const Headers& headers = {});
     BrowserAnswer post(const std::string& target, const std::string& body, const Headers& headers = {});
 
+    // Logs Bob in through the program, keeping the session cookie that the login gives.
+    BrowserAnswer logInAsBob();
+    // A page in the session of Bob's latest login.
+    BrowserAnswer visit(const std::string& target) { return get(target, {{"Cookie", bobsCookie}}); }
+
     void writeScript(const std::string& name, const std::string& text) const;
     // Waits until the file in the working folder holds the text, looking again
     // every few milliseconds; false when it still does not after the limit.
@@ -79,6 +84,8 @@ class ProxyTest : public ::testing::Test {
     StandInGame game;
     std::uint16_t port;
     std::unique_ptr<RunningProgram> program;
+    // The Cookie header value of Bob's latest login.
+    std::string bobsCookie = bobCookie;
 };
 
 }  // namespace qg::test

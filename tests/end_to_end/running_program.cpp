@@ -8,10 +8,11 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
+
+#include "platform/platform.h"
 
 extern char** environ;
 
@@ -74,7 +75,8 @@ RunningProgram::RunningProgram(const std::string& folder,
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("cannot make the console pipe");
     const pid_t parent = ::getpid();
     pid_ = ::fork();
-    if (pid_ < 0) throw std::runtime_error(std::string("cannot start the program: ") + std::strerror(errno));
+    if (pid_ < 0)
+        throw std::runtime_error(std::string("cannot start the program: ") + platform::errorText(errno));
     if (pid_ == 0) {
         // A test that dies leaves no program behind: it is interrupted with the test.
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);

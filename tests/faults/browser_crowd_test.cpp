@@ -32,7 +32,7 @@ TEST_F(BrowserCrowd, EveryRealRequestIsAnswered) {
     if (!raiseDescriptorLimit(4096)) GTEST_SKIP() << "fewer than 4096 descriptors may be open here";
     startProxy();
     ASSERT_EQ(logInAsBob().status, 302) << console();
-    const std::string cookie = "Cookie: " + bobCookie + "\r\n";
+    const std::string cookie = "Cookie: " + bobsCookie + "\r\n";
     const std::string page = "GET /town.php HTTP/1.1\r\nHost: localhost\r\n" + cookie + "\r\n";
     const std::string chat =
         "GET /newchatmessages.php?lasttime=0 HTTP/1.1\r\nHost: localhost\r\n" + cookie + "\r\n";

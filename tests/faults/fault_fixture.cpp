@@ -49,16 +49,9 @@ FaultTest::FaultTest() {
     serveBobsLogins(game);
 }
 
-BrowserAnswer FaultTest::logInAsBob() {
-    BrowserAnswer answer = post("/login.php", "loginname=Bob&password=&response=a1b2c3");
-    for (const auto& [name, value] : answer.headers)
-        if (name == "Set-Cookie") bobCookie = value.substr(0, value.find(';'));
-    return answer;
-}
-
 BrowserAnswer FaultTest::visitPatiently(const std::string& target) {
     TcpStream stream = connectTcp("127.0.0.1", port, StreamLimits{.silence = 5min});
-    stream.write("GET " + target + " HTTP/1.1\r\nHost: localhost\r\nCookie: " + bobCookie + "\r\n\r\n");
+    stream.write("GET " + target + " HTTP/1.1\r\nHost: localhost\r\nCookie: " + bobsCookie + "\r\n\r\n");
     std::string answer;
     stream.readToEnd(answer);
     return parseAnswer(answer);

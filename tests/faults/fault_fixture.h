@@ -26,11 +26,8 @@ class FaultTest : public ProxyTest {
   protected:
     FaultTest();
 
-    // Logs in, and keeps the session cookie that the login gives.
-    BrowserAnswer logInAsBob();
-    // A page in the session of Bob's latest login.
-    BrowserAnswer visit(const std::string& target) { return get(target, {{"Cookie", bobCookie}}); }
-    // The same from a browser that waits minutes for the answer, as long as the program may take.
+    // A page in the session of Bob's latest login from a browser that waits minutes for the answer, as long
+    // as the program may take.
     BrowserAnswer visitPatiently(const std::string& target);
 
     // The count of pages in Bob's ascension state that the answer shows; nothing
@@ -42,8 +39,6 @@ class FaultTest : public ProxyTest {
     // The detailed log and the log database of Bob's current ascension (12).
     std::string bobsLog() const { return folder / "logs/detailed/Bob-12-detailed.txt"; }
     std::string bobsLogDatabase() const { return folder / "logs/raw/Bob-12.ascension-log.sqlite3"; }
-
-    std::string bobCookie = "PHPSESSID=standinbob";
 };
 
 }  // namespace qg::test

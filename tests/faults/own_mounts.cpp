@@ -4,12 +4,13 @@
 #include <sys/mount.h>
 
 #include <cerrno>
-#include <cstring>
+
+#include "platform/platform.h"
 
 namespace qg::test {
 namespace {
 
-std::string reason(const std::string& what) { return what + ": " + std::strerror(errno); }
+std::string reason(const std::string& what) { return what + ": " + platform::errorText(errno); }
 
 }  // namespace
 

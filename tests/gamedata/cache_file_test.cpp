@@ -37,14 +37,5 @@ TEST(CacheFile, AFailedReplacementLeavesTheTargetAndNoTemporaryFile) {
     EXPECT_ANY_THROW(replaceCacheFile(folder / "missing", "items", "[]"));
 }
 
-TEST(CacheFile, ReadsAWholeFileOrNothingWhenThereIsNone) {
-    test::ScratchFolder folder;
-    EXPECT_EQ(readFileIfPresent(folder / "last_update"), std::nullopt);
-    std::string big(100000, 'x');
-    test::writeFileBytes(folder / "last_update", big);
-    EXPECT_EQ(readFileIfPresent(folder / "last_update"), big);
-    EXPECT_ANY_THROW(readFileIfPresent(folder.path()));
-}
-
 }  // namespace
 }  // namespace qg

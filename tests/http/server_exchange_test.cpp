@@ -147,6 +147,19 @@ TEST(DownloadUri, GetsTheBodyWithTheProgramsOwnUserAgentAndNoCookie) {
     EXPECT_EQ(findHeader(sent.headers, "Cookie"), std::nullopt);
 }
 
+// The data files' downloads judge the status themselves; a redirect is not followed.
+TEST(DownloadUri, GivesTheAnswerWhateverItsStatus) {
+    StandInGame game;
+    game.on("/gone.txt", test::answer(404, {}, "no such file"));
+    game.on("/moved.txt", test::redirect("/gone.txt"));
+    EXPECT_EQ(downloadUri(at(game.address() + "gone.txt")), "no such file");
+    DownloadAnswer gone = downloadOnce(at(game.address() + "gone.txt"));
+    EXPECT_EQ(gone.status, 404);
+    EXPECT_EQ(gone.body, "no such file");
+    EXPECT_EQ(downloadOnce(at(game.address() + "moved.txt")).status, 302);
+    EXPECT_EQ(game.requests().size(), 3u);
+}
+
 TEST(DownloadUri, AnUnreachableHostRaisesTheSocketsFailureWithoutAConsoleLine) {
     test::ConsoleCapture console;
     EXPECT_THROW(downloadUri(at("http://" + test::unresolvableHost + "/items.txt")), Failure);

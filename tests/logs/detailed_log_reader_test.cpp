@@ -164,7 +164,11 @@ TEST(DetailedLogReader, ARecordNeedsTheLastAdventure) {
 TEST(DetailedLogReader, LinesThatAreNoEntryFailTheReading) {
     const std::string good = line(entry("41"));
     const std::vector<std::string> lines = {"", good + " ", good + "\r", "[(\"a\",1)]", "garbage"};
-    for (const auto& text : lines) EXPECT_THROW(readLogRecord(1, text), Failure) << text;
+    for (const auto& text : lines) {
+        EXPECT_THROW(readLogEntry(text), Failure) << text;
+        EXPECT_THROW(readLogRecord(1, text), Failure) << text;
+    }
+    EXPECT_EQ(readLogEntry("  " + good), entry("41"));
     EXPECT_NO_THROW(readLine("  " + good));
 }
 
@@ -205,6 +209,21 @@ TEST(DetailedLogReader, AnEmptyOrBrokenLineInsideTheLogFailsIt) {
         EXPECT_THROW(parseDetailedLog(log), Failure);
         GetCapturedStdout();
     }
+}
+
+// As the log viewer reads a file: in blocks that may cut a line anywhere, CR LF ending a line too.
+TEST(DetailedLogReader, ALogHandedOverInPiecesReadsAsTheWholeText) {
+    std::string log = line(entry("3")) + "\r\n" + line(entry("4")) + "\r\n" + line(entry("5")) + "\r\n";
+    std::size_t cr = log.find('\r');
+    DetailedLogReader reader(LineEnds::crlf);
+    CaptureStdout();
+    reader.feed(log.substr(0, cr + 1));
+    reader.feed(log.substr(cr + 1, 50));
+    reader.feed(log.substr(cr + 51));
+    auto lines = reader.finish();
+    std::string console = GetCapturedStdout();
+    EXPECT_EQ(lines, std::vector<std::string>{"[4-5] Forest"});
+    EXPECT_NE(console.find("parsed length OK: 3\n"), std::string::npos);
 }
 
 TEST(DetailedLogReader, ALastLineTornByAKillIsSkipped) {

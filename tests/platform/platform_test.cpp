@@ -94,6 +94,19 @@ TEST(CreateNewFile, NeverOpensSomethingThatExists) {
     EXPECT_THROW(createNewFile(scratch / "missing/new"), std::system_error);
 }
 
+TEST(ErrorText, GivesTheSystemsTextAndFailuresCarryIt) {
+    EXPECT_EQ(errorText(ENOENT), "No such file or directory");
+    EXPECT_EQ(errorText(-7), "Unknown error -7");
+    ScratchFolder scratch;
+    try {
+        createNewFile(scratch / "missing/new");
+        ADD_FAILURE() << "a file was made in a missing folder";
+    } catch (const std::system_error& e) {
+        EXPECT_EQ(e.code(), std::errc::no_such_file_or_directory);
+        EXPECT_TRUE(std::string_view(e.what()).ends_with(": No such file or directory")) << e.what();
+    }
+}
+
 TEST(ReplaceFile, ReplacesTheTargetOrFailsLeavingBothAlone) {
     ScratchFolder scratch;
     test::writeFileBytes(scratch / "from", "new");

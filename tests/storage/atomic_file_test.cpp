@@ -99,5 +99,16 @@ TEST(WriteFileAtomically, PassesOnAFailedFallbackAndLeavesNoTemporaryFile) {
     EXPECT_TRUE(std::filesystem::is_empty(scratch / "target"));
 }
 
+TEST(ReadFileIfPresent, ReadsAWholeFileOrNothingWhenThereIsNone) {
+    ScratchFolder scratch;
+    EXPECT_EQ(readFileIfPresent(scratch / "last_update"), std::nullopt);
+    EXPECT_EQ(readFileIfPresent(scratch / "missing/last_update"), std::nullopt);
+    std::string big(100000, 'x');
+    big[5] = '\0';
+    test::writeFileBytes(scratch / "last_update", big);
+    EXPECT_EQ(readFileIfPresent(scratch / "last_update"), big);
+    EXPECT_THROW(readFileIfPresent(scratch.path()), Failure);
+}
+
 }  // namespace
 }  // namespace qg

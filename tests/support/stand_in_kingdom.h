@@ -36,6 +36,10 @@ struct StandInCharacter {
 // Bob (PHPSESSID=standinbob, ascension 12) and Alice (PHPSESSID=standinalice, ascension 4).
 std::vector<StandInCharacter> standInCharacters();
 
+// Bob's session cookie, as his login gives it, and his form password.
+inline const std::string bobCookie = "PHPSESSID=standinbob";
+inline const std::string bobPwd = "0123456789abcdef";
+
 // The pages this game serves, on top of whatever the test adds to the stand-in.
 // A login names its character by "loginname" (compared without regard to case);
 // an unknown name gets the login page again, without a cookie. The API status,
