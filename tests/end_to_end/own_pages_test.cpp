@@ -51,6 +51,21 @@ TEST_F(OwnPages, TheSettingsCopyIsFetchedAndSentInTheStoresOwnForm) {
     EXPECT_EQ(kingdom->actionBarRequests(), (std::vector<ActionBarRequest>{fetch, fetch, update}));
 }
 
+// The game's other members are handed back as they came and never read, whatever their numbers.
+TEST_F(OwnPages, TheSettingsCopyGoesBothWaysBesideNumbersBeyondADoublesRange) {
+    logInAsBob();
+    const std::string others = "{\"big\":1e400,\"whichpage\":0";
+    kingdom->setActionBar("Bob", others + "}");
+    ASSERT_TRUE(bob("/custom-store-settings?pwd=" + bobPwd).body.starts_with("Stored "));
+    std::string stored = kingdom->actionBar("Bob");
+    EXPECT_TRUE(stored.starts_with(others + ",\"quillgate state\":{\"character\":")) << stored;
+    // The first copy is the one loaded; a second after it is never read.
+    stored.insert(stored.size() - 1, ",\"quillgate state\":[-1e400]");
+    kingdom->setActionBar("Bob", stored);
+    EXPECT_EQ(bob("/custom-load-settings?pwd=" + bobPwd).body,
+              "Settings loaded: [\"account\",\"skills\",\"ascension flags\",\"day flags\"].");
+}
+
 TEST_F(OwnPages, TheSettingsAndAutomationPagesActOnlyWithTheFormPassword) {
     writeScript("intercept.lua", "submit_page('GET', '/marker.php')\nreturn 'ran', '/town.php'\n");
     logInAsBob();
