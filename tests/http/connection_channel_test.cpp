@@ -371,5 +371,27 @@ TEST(ConnectionChannel, AFailedStartStopsWhatWasStarted) {
     EXPECT_EQ(readings, 3);
 }
 
+// Topping the pool up after a request has chosen its connection is for the
+// requests to come: when it fails (here the clock, as in the test above), the
+// failure is printed and the request is served on the connection it chose.
+TEST(ConnectionChannel, AFailedTopUpIsReportedAndTheRequestGoesOn) {
+    StandInGame game;
+    game.on("/a.php", test::page("a"));
+    int readings = 0;
+    ChannelSettings settings;
+    settings.poolSize = 1;
+    settings.clock = [&] {
+        // The opening ahead, the chosen one's age, then the top-up's opening.
+        if (++readings == 3) throw Failure("the clock stopped");
+        return std::chrono::steady_clock::now();
+    };
+    ConnectionChannel channel(game.address(), settings);
+    test::ConsoleCapture console;
+    EXPECT_EQ(get(channel, game, "a.php").answer.body, "a");
+    EXPECT_EQ(console.text(), "connchan error: the clock stopped\n");
+    EXPECT_EQ(get(channel, game, "a.php").answer.body, "a");
+    EXPECT_EQ(game.requests().size(), 2u);
+}
+
 }  // namespace
 }  // namespace qg
