@@ -108,12 +108,16 @@ TEST_F(OwnPages, TheSettingsPageSetsAndRemovesOneStateEntry) {
 
 TEST_F(OwnPages, WithoutAReadableStateAnOwnPageIsForwardedLikeAnyPage) {
     startProxy();
-    BrowserAnswer answer = get("/custom-settings?pwd=x");
-    EXPECT_NE(answer.body.find("Not found: /custom-settings"), std::string::npos) << answer.body;
-    EXPECT_TRUE(program->waitForConsole(
+    const std::string refusal =
         "Error: Can't read state! Don't log in for the first time in a day while in a fight or choice "
-        "noncombat, and don't log in while in valhalla!\n"))
-        << console();
+        "noncombat, and don't log in while in valhalla!\n";
+    for (const std::string path : {"/custom-settings", "/custom-logs", "/custom-load-settings",
+                                   "/custom-store-settings", "/quillgate-automation-script"}) {
+        std::size_t shown = console().size();
+        BrowserAnswer answer = get(path + "?pwd=x");
+        EXPECT_NE(answer.body.find("Not found: " + path), std::string::npos) << answer.body;
+        EXPECT_TRUE(program->waitForConsoleAfter(shown, refusal)) << path << "\n" << console();
+    }
 }
 
 TEST_F(OwnPages, TheLogViewerListsTheLogsAndShowsOne) {
