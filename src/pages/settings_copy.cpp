@@ -154,7 +154,8 @@ std::string storeSettingsOnServer(const RefType& ref) {
 std::optional<std::string> loadSettingsFromServer(const RefType& ref) {
     std::string stored = passed(actionBarObject(actionBarText(ref)), Passing::firstOfOurs);
     if (stored.empty()) return std::nullopt;
-    // The copy holds only texts: a number in it, of any size, is the loader's to refuse.
+    // The copy holds only texts, so the loader refuses any number in it; one
+    // beyond a double's range, which does not parse, reaches it as null.
     std::optional<JsonDocument> copy = parseJson(stored);
     const JsonValue unreadable;
     BigInt turnsplayed = getCharpaneInfo(ref).turnsplayed.get();
