@@ -4,10 +4,13 @@
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <limits>
 #include <string>
+
+#include "base/pattern.h"
 
 namespace qg {
 namespace {
@@ -81,7 +84,48 @@ struct DocumentFiller {
     bool EndArray(rapidjson::SizeType elements) { return document.EndArray(elements); }
 };
 
+// Counts the numbers that the reader has read so far.
+struct NumberCounter : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, NumberCounter> {
+    std::size_t numbers = 0;
+    bool RawNumber(const char*, rapidjson::SizeType, bool) {
+        ++numbers;
+        return true;
+    }
+};
+
+bool isJsonNumber(std::string_view token) {
+    static const Pattern number("^-?(0|[1-9][0-9]*)(\\.[0-9]+)?([eE][+-]?[0-9]+)?$");
+    return !number.matchAll(token).empty();
+}
+
 }  // namespace
+
+std::string_view ReadableJson::number(std::size_t place, std::string_view read) const {
+    auto replaced = numbers.find(place);
+    return replaced == numbers.end() ? read : std::string_view(replaced->second);
+}
+
+// Each pass reads up to the next number that rapidjson refuses for its size,
+// which then stands as a zero of the same width, so that the places of what
+// follows stay where they were.
+std::optional<ReadableJson> readableJson(std::string_view text) {
+    ReadableJson readable{std::string(text), {}};
+    for (;;) {
+        NumberCounter counter;
+        rapidjson::Reader reader;
+        rapidjson::MemoryStream stream(readable.text.data(), readable.text.size());
+        rapidjson::ParseResult result = reader.Parse<readerFlags>(stream, counter);
+        if (result) return readable;
+        if (result.Code() != rapidjson::kParseErrorNumberTooBig) return std::nullopt;
+        std::size_t start = result.Offset();
+        std::size_t end =
+            std::min(readable.text.find_first_not_of("0123456789+-.eE", start), readable.text.size());
+        std::string token = readable.text.substr(start, end - start);
+        if (!isJsonNumber(token)) return std::nullopt;
+        readable.text.replace(start, token.size(), "0" + std::string(token.size() - 1, ' '));
+        readable.numbers.emplace(counter.numbers, std::move(token));
+    }
+}
 
 std::optional<JsonDocument> parseJson(std::string_view text, JsonNumbers numbers) {
     if (text.empty()) return std::nullopt;

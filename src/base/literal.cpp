@@ -62,6 +62,8 @@ void printLiteral(std::string& out, const BigInt& value) { out += value.str(); }
 
 void printLiteral(std::string& out, UtcTime time) { out += printUtcTime(time); }
 
+void printLiteral(std::string& out, const WideUtcTime& time) { out += printUtcTime(time); }
+
 void printLiteral(std::string& out, const LocalTime& time) { out += printLocalTime(time); }
 
 void printLiteral(std::string& out, const Uri& uri) {
@@ -106,14 +108,23 @@ bool readLiteral(LiteralInput& in, BigInt& value) {
     return true;
 }
 
-bool readLiteral(LiteralInput& in, UtcTime& value) {
+namespace {
+
+template <class Time, class Read>
+bool readTime(LiteralInput& in, Time& value, Read read) {
     literal_detail::skipSpace(in);
-    auto time = readUtcTimePrefix(in.text.substr(in.pos));
+    auto time = read(in.text.substr(in.pos));
     if (!time) return false;
     value = time->first;
     in.pos += time->second;
     return true;
 }
+
+}  // namespace
+
+bool readLiteral(LiteralInput& in, UtcTime& value) { return readTime(in, value, readUtcTimePrefix); }
+
+bool readLiteral(LiteralInput& in, WideUtcTime& value) { return readTime(in, value, readWideUtcTimePrefix); }
 
 BigInt readNumberWithCommas(std::string_view text) {
     std::string digits;

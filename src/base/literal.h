@@ -51,6 +51,7 @@ template <LiteralInteger T>
 void printLiteral(std::string& out, T value);
 void printLiteral(std::string& out, const BigInt& value);
 void printLiteral(std::string& out, UtcTime time);
+void printLiteral(std::string& out, const WideUtcTime& time);
 void printLiteral(std::string& out, const LocalTime& time);
 // The URI's text without quotes; a password in its user information shows as ":...@".
 void printLiteral(std::string& out, const Uri& uri);
@@ -89,6 +90,7 @@ template <LiteralInteger T>
 bool readLiteral(LiteralInput& in, T& value);
 bool readLiteral(LiteralInput& in, BigInt& value);
 bool readLiteral(LiteralInput& in, UtcTime& value);
+bool readLiteral(LiteralInput& in, WideUtcTime& value);
 template <class T>
 bool readLiteral(LiteralInput& in, std::optional<T>& value);
 template <class T, class A>

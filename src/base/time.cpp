@@ -11,14 +11,14 @@ using namespace std::chrono;
 constexpr int fractionDigits = 9;  // the readings' resolution: nanoseconds
 
 // "YYYY-MM-DD HH:MM:SS" and the fraction of the second, trailing zeros removed.
-std::string printWallClock(sys_time<nanoseconds> time) {
-    auto day = floor<days>(time);
+std::string printWallClock(const WideUtcTime& time) {
+    auto day = floor<days>(time.second);
     year_month_day date{day};
-    hh_mm_ss clock{time - day};
+    hh_mm_ss clock{time.second - day};
     std::string out = fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}", static_cast<int>(date.year()),
                                   static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
                                   clock.hours().count(), clock.minutes().count(), clock.seconds().count());
-    auto fraction = clock.subseconds().count();
+    auto fraction = time.fraction.count();
     if (fraction != 0) {
         std::string digits = fmt::format("{:0{}}", fraction, fractionDigits);
         digits.erase(digits.find_last_not_of('0') + 1);
@@ -42,7 +42,11 @@ bool digitsAt(std::string_view text, std::size_t pos, std::size_t count, int& va
 
 UtcTime utcNow() { return time_point_cast<nanoseconds>(system_clock::now()); }
 
-std::string printUtcTime(UtcTime time) { return printWallClock(time) + " UTC"; }
+WideUtcTime::WideUtcTime(UtcTime time) : second(floor<seconds>(time)), fraction(time - second) {}
+
+std::string printUtcTime(UtcTime time) { return printUtcTime(WideUtcTime(time)); }
+
+std::string printUtcTime(const WideUtcTime& time) { return printWallClock(time) + " UTC"; }
 
 std::string printLocalTime(const LocalTime& time) {
     std::string out = printWallClock(time.utc + time.offset);
@@ -58,7 +62,7 @@ std::string printLocalTime(const LocalTime& time) {
     return out;
 }
 
-std::optional<std::pair<UtcTime, std::size_t>> readUtcTimePrefix(std::string_view text) {
+std::optional<std::pair<WideUtcTime, std::size_t>> readWideUtcTimePrefix(std::string_view text) {
     int year, month, day, hour, minute, second;
     if (!digitsAt(text, 0, 4, year) || text.substr(4, 1) != "-" || !digitsAt(text, 5, 2, month) ||
         text.substr(7, 1) != "-" || !digitsAt(text, 8, 2, day) || text.substr(10, 1) != " " ||
@@ -83,12 +87,18 @@ std::optional<std::pair<UtcTime, std::size_t>> readUtcTimePrefix(std::string_vie
     }
     if (text.substr(pos, 4) != " UTC") return std::nullopt;
 
-    // Only times that a reading in nanoseconds can hold.
     sys_seconds seconds = sys_days{date} + hours{hour} + minutes{minute} + std::chrono::seconds{second};
-    constexpr auto limit = duration_cast<std::chrono::seconds>(nanoseconds::max()).count() - 1;
-    if (seconds.time_since_epoch().count() > limit || seconds.time_since_epoch().count() < -limit)
-        return std::nullopt;
-    return std::pair{UtcTime{seconds} + nanoseconds{fraction}, pos + 4};
+    return std::pair{WideUtcTime{seconds, nanoseconds{fraction}}, pos + 4};
+}
+
+std::optional<std::pair<UtcTime, std::size_t>> readUtcTimePrefix(std::string_view text) {
+    auto time = readWideUtcTimePrefix(text);
+    if (!time) return std::nullopt;
+    // Only times that a reading in nanoseconds can hold.
+    constexpr auto limit = duration_cast<seconds>(nanoseconds::max()).count() - 1;
+    auto count = time->first.second.time_since_epoch().count();
+    if (count > limit || count < -limit) return std::nullopt;
+    return std::pair{UtcTime{time->first.second} + time->first.fraction, time->second};
 }
 
 std::optional<UtcTime> readUtcTime(std::string_view text) {

@@ -23,8 +23,9 @@
 namespace qg {
 namespace {
 
-// Who wrote the record, and when the deciding call began.
-using UpdateRecord = std::pair<std::string, UtcTime>;
+// Who wrote the record, and when the deciding call began; a record read back
+// may be dated in any year that its printed form holds.
+using UpdateRecord = std::pair<std::string, WideUtcTime>;
 
 constexpr std::chrono::seconds updateLimit{24 * 60 * 60};
 constexpr std::chrono::seconds attemptLimit{120 * 60};
@@ -46,8 +47,8 @@ void writeRecord(const DataFileSettings& settings, std::string_view name, UtcTim
     replaceCacheFile(settings.folder, name, printed(UpdateRecord{std::string(programUserAgent), now}));
 }
 
-BigInt nanosecondsBetween(UtcTime from, UtcTime to) {
-    return BigInt(to.time_since_epoch().count()) - BigInt(from.time_since_epoch().count());
+BigInt nanosecondsBetween(const WideUtcTime& from, const WideUtcTime& to) {
+    return BigInt((to.second - from.second).count()) * 1'000'000'000 + (to.fraction - from.fraction).count();
 }
 
 // A record of this program version younger than the limit; a record dated in the future counts.
@@ -104,7 +105,7 @@ void updateDataFiles(const DataFileSettings& settings, const Clock& clock) {
     }
 }
 
-std::string printAge(UtcTime from, UtcTime to) {
+std::string printAge(const WideUtcTime& from, const WideUtcTime& to) {
     BigInt nanoseconds = nanosecondsBetween(from, to);
     std::string sign = nanoseconds < 0 ? "-" : "";
     if (nanoseconds < 0) nanoseconds = -nanoseconds;

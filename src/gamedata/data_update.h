@@ -22,6 +22,6 @@ void updateDataFiles(const DataFileSettings& settings = {}, const Clock& clock =
 void refreshAllDataFiles(const DataFileSettings& settings);
 
 // An age in seconds as the console shows it: "90061.5s", "86400s".
-std::string printAge(UtcTime from, UtcTime to);
+std::string printAge(const WideUtcTime& from, const WideUtcTime& to);
 
 }  // namespace qg

@@ -110,6 +110,17 @@ struct ConnectionChannel::State {
         while (pool.size() < settings.poolSize) pool.push_back(openEntry());
     }
 
+    // With poolMutex held. The top-up after a request's choice serves the
+    // requests to come, not that one: its failure (no thread to be had) is
+    // reported, and the next request's choice tries again.
+    void topUpForLater() {
+        try {
+            topUp();
+        } catch (const std::exception& e) {
+            consoleLine("connchan error: " + failureText(e));
+        }
+    }
+
     // The oldest entry young enough to use, or a new one when none is left;
     // the pool is topped up again either way.
     PoolEntry chooseEntry() {
@@ -121,7 +132,7 @@ struct ConnectionChannel::State {
             if (settings.clock() - entry.started <= settings.ageLimit) chosen = std::move(entry);
         }
         if (!chosen) chosen = openEntry();
-        topUp();
+        topUpForLater();
         return std::move(*chosen);
     }
 

@@ -3,7 +3,9 @@
 // Requests are served one at a time, in the order they came, each on its
 // caller's thread at its turn, and each over a connection of its own that was
 // opened ahead of time (a pool of five, none older than 60 s) on the channel's
-// opening threads. The destructor fails the requests waiting for their turn,
+// opening threads. Topping the pool up after a request has chosen its
+// connection is no part of that request: its failure is printed as a
+// "connchan error: " line, and the request goes on. The destructor fails the requests waiting for their turn,
 // ends the one under way (waiting for its connection or exchanging on it) at
 // once, and waits for it and for the openings under way. A place taken in the
 // order ahead of time (reservePlace) keeps the channel open until it is gone.

@@ -31,6 +31,15 @@ std::uintmax_t lastLineStart(std::ifstream& in, const std::string& path, std::ui
     return 0;
 }
 
+// How much of a torn last line stays: all of it when it reads as an entry;
+// all but its final CR when it reads without it, as a log written with CR LF
+// and torn between the two leaves it; otherwise nothing.
+std::size_t keptOfTornLine(std::string_view line) {
+    if (readLogEntryLine(line)) return line.size();
+    if (line.ends_with('\r') && readLogEntryLine(line.substr(0, line.size() - 1))) return line.size() - 1;
+    return 0;
+}
+
 // What must go before the next entry of the log at path: nothing, or the line
 // feed that its torn last line lacks. A torn line that does not read is cut off.
 std::string mendTornEnd(const std::string& path) {
@@ -50,11 +59,13 @@ std::string mendTornEnd(const std::string& path) {
     in.seekg(static_cast<std::streamoff>(start));
     in.read(line.data(), static_cast<std::streamsize>(line.size()));
     if (!in) throw Failure(path + ": cannot read its end");
-    if (readLogEntryLine(line)) return "\n";
-    in.close();
-    fs::resize_file(platform::filesystemPath(path), start, error);
-    if (error) throw Failure(path + ": " + error.message());
-    return {};
+    std::uintmax_t kept = start + keptOfTornLine(line);
+    if (kept < size) {
+        in.close();
+        fs::resize_file(platform::filesystemPath(path), kept, error);
+        if (error) throw Failure(path + ": " + error.message());
+    }
+    return kept > start ? "\n" : "";
 }
 
 }  // namespace

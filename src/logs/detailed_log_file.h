@@ -22,7 +22,8 @@ std::optional<LogEntry> readLogEntryLine(std::string_view line);
 // Appends the entry and its line feed to the file in one write. A log whose last
 // line was torn (it lacks its line feed, as a kill mid-write leaves it) is mended
 // first, so that the new entry stands on a line of its own: a last line that
-// reads as an entry gets its line feed, any other is cut off. Fails (Failure)
+// reads as an entry gets its line feed (in place of a final CR, as a log
+// written with CR LF and torn between the two ends), any other is cut off. Fails (Failure)
 // when the file cannot be read, mended or written.
 void appendDetailedLogEntry(const std::string& path, std::string_view entry);
 

@@ -28,14 +28,21 @@ TEST(QuietTimes, AJobWaitsWhileARequestIsAnsweredAndGoesOnceTheAnswersAreOut) {
     job.get();
 }
 
+// Each wait is given a limit that only a fault reaches; the answering ends
+// last, so that a job a fault left waiting still ends.
 TEST(QuietTimes, AJobPastItsPatienceOrAfterTheOpeningDoesNotWait) {
     QuietTimes times;
-    QuietTimes::Answering answering(times);
-    times.awaitQuiet(Steady::now() - 20ms);
+    std::optional<QuietTimes::Answering> answering(times);
+    std::future<void> pastPatience =
+        std::async(std::launch::async, [&times] { times.awaitQuiet(Steady::now() - 20ms); });
+    EXPECT_EQ(pastPatience.wait_for(20s), std::future_status::ready) << "a job past its patience waited";
     std::future<void> job = jobWithEndlessPatience(times);
+    EXPECT_EQ(job.wait_for(50ms), std::future_status::timeout) << "a request is still being answered";
     times.open();
-    job.get();
-    times.awaitQuiet(Steady::now() + 1h);
+    EXPECT_EQ(job.wait_for(20s), std::future_status::ready) << "the opening left a waiting job waiting";
+    std::future<void> afterOpening = jobWithEndlessPatience(times);
+    EXPECT_EQ(afterOpening.wait_for(20s), std::future_status::ready) << "a job after the opening waited";
+    answering.reset();
 }
 
 }  // namespace

@@ -31,6 +31,30 @@ TEST(Time, PrintsUtcWithTheFractionTrimmed) {
     }
 }
 
+// Beyond the years that a count of nanoseconds holds, only the wide form reads.
+TEST(Time, AWideTimeHoldsEveryYearOfFourDigits) {
+    struct Case {
+        WideUtcTime time;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {{sys_days{year{0} / January / 1}, 0ns}, "0000-01-01 00:00:00 UTC"},
+        {{sys_days{1600y / February / 29} + 12h, 500ms}, "1600-02-29 12:00:00.5 UTC"},
+        {{sys_days{9999y / December / 31} + 23h + 59min + 59s, 999999999ns},
+         "9999-12-31 23:59:59.999999999 UTC"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(printUtcTime(c.time), c.printed);
+        auto read = readWideUtcTimePrefix(c.printed);
+        ASSERT_TRUE(read) << c.printed;
+        EXPECT_EQ(read->first, c.time) << c.printed;
+        EXPECT_EQ(read->second, std::string_view(c.printed).size());
+        EXPECT_EQ(readUtcTime(c.printed), std::nullopt) << c.printed;
+    }
+    EXPECT_EQ(WideUtcTime(noon - 500ms),
+              (WideUtcTime{sys_days{2011y / June / 5} + 11h + 59min + 59s, 500ms}));
+}
+
 TEST(Time, PrintsLocalTimeWithItsZone) {
     UtcTime time = noon + 2h + 3min + 27s + 500ms;
     EXPECT_EQ(printLocalTime({time, 120min, "CEST"}), "2011-06-05 16:03:27.5 CEST");

@@ -47,6 +47,21 @@ TEST_F(OwnPages, TheSettingsCopyIsFetchedAndSentInTheStoresOwnForm) {
     EXPECT_EQ(kingdom->actionBarRequests(), (std::vector<ActionBarRequest>{fetch, fetch, update}));
 }
 
+// The game's other members are handed back as they came and never read, whatever their numbers.
+TEST_F(OwnPages, TheSettingsCopyGoesBothWaysBesideNumbersBeyondADoublesRange) {
+    logInAsBob();
+    const std::string others = "{\"big\":1e400,\"whichpage\":0";
+    kingdom->setActionBar("Bob", others + "}");
+    ASSERT_TRUE(bob("/custom-store-settings?pwd=" + bobPwd).body.starts_with("Stored "));
+    std::string stored = kingdom->actionBar("Bob");
+    EXPECT_TRUE(stored.starts_with(others + ",\"quillgate state\":{\"character\":")) << stored;
+    // The first copy is the one loaded; a second after it is never read.
+    stored.insert(stored.size() - 1, ",\"quillgate state\":[-1e400]");
+    kingdom->setActionBar("Bob", stored);
+    EXPECT_EQ(bob("/custom-load-settings?pwd=" + bobPwd).body,
+              "Settings loaded: [\"account\",\"skills\",\"ascension flags\",\"day flags\"].");
+}
+
 TEST_F(OwnPages, TheSettingsAndAutomationPagesActOnlyWithTheFormPassword) {
     writeScript("intercept.lua", "submit_page('GET', '/marker.php')\nreturn 'ran', '/town.php'\n");
     startAndLogInAsBob();
@@ -89,12 +104,16 @@ TEST_F(OwnPages, TheSettingsPageSetsAndRemovesOneStateEntry) {
 
 TEST_F(OwnPages, WithoutAReadableStateAnOwnPageIsForwardedLikeAnyPage) {
     startProxy();
-    BrowserAnswer answer = get("/custom-settings?pwd=x");
-    EXPECT_NE(answer.body.find("Not found: /custom-settings"), std::string::npos) << answer.body;
-    EXPECT_TRUE(program->waitForConsole(
+    const std::string refusal =
         "Error: Can't read state! Don't log in for the first time in a day while in a fight or choice "
-        "noncombat, and don't log in while in valhalla!\n"))
-        << console();
+        "noncombat, and don't log in while in valhalla!\n";
+    for (const std::string path : {"/custom-settings", "/custom-logs", "/custom-load-settings",
+                                   "/custom-store-settings", "/quillgate-automation-script"}) {
+        std::size_t shown = console().size();
+        BrowserAnswer answer = get(path + "?pwd=x");
+        EXPECT_NE(answer.body.find("Not found: " + path), std::string::npos) << answer.body;
+        EXPECT_TRUE(program->waitForConsoleAfter(shown, refusal)) << path << "\n" << console();
+    }
 }
 
 TEST_F(OwnPages, TheLogViewerListsTheLogsAndShowsOne) {

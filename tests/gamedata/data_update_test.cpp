@@ -28,6 +28,11 @@ std::string record(UtcTime time, std::string_view agent = programUserAgent) {
     return printed(std::pair{std::string(agent), time});
 }
 
+// A record of this version dated by the printed time, in any year.
+std::string recordAt(std::string_view printedTime) {
+    return "(" + printed(std::string(programUserAgent)) + "," + std::string(printedTime) + ")";
+}
+
 class DataUpdate : public testing::Test {
   protected:
     DataUpdate() {
@@ -91,6 +96,15 @@ TEST_F(DataUpdate, DecidesFromTheTwoRecords) {
         {"failed", "failed", {"Downloading data files...", updated}},
         {record(start + 24h * 3650), std::nullopt, {}},
         {std::nullopt, record(start + 24h * 3650), {}},
+        {recordAt("2300-01-01 00:00:00 UTC"), std::nullopt, {}},
+        {recordAt("9999-12-31 23:59:59.999999999999 UTC"), std::nullopt, {}},
+        {"failed", recordAt("9999-12-31 23:59:59 UTC"), {}},
+        {recordAt("1600-01-01 00:00:00 UTC"),
+         std::nullopt,
+         {"Updating data files... [13393692180s old]", updated}},
+        {recordAt("0000-01-01 00:00:00.5 UTC"),
+         std::nullopt,
+         {"Updating data files... [63884815379.5s old]", updated}},
         {record(start - 25h) + "\r\n", std::nullopt, {"Downloading data files...", updated}},
     };
     for (const Case& c : cases) {

@@ -6,11 +6,13 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "http/server_exchange.h"
 #include "platform/scratch_folder.h"
 #include "support/console_capture.h"
+#include "support/gate.h"
 #include "support/stand_in_game.h"
 #include "unresolvable_host.h"
 
@@ -87,6 +89,14 @@ class WatchedOpenings {
     int failed_ = 0;
 };
 
+// Whether the condition comes to hold within a limit that only a fault reaches.
+bool eventually(const std::function<bool()>& condition) {
+    auto limit = std::chrono::steady_clock::now() + 20s;
+    for (; !condition(); std::this_thread::yield())
+        if (std::chrono::steady_clock::now() > limit) return false;
+    return true;
+}
+
 std::size_t count(const std::string& text, const std::string& piece) {
     std::size_t n = 0;
     for (auto at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
@@ -127,19 +137,41 @@ TEST(ConnectionChannel, NeverHandsOutAConnectionOlderThanTheAgeLimit) {
     EXPECT_TRUE(game.waitForConnections(12));
 }
 
+// The first request is held at the game while two more queue behind it, in
+// an order of their own: each goes out only after the one before was answered.
 TEST(ConnectionChannel, ServesQueuedRequestsOneAfterTheOtherEachOnItsOwnConnection) {
     StandInGame game;
-    game.on("/a.php", test::page("a"));
+    test::Gate firstMayEnd;
+    game.on("/a.php", [&](const test::SeenRequest&) {
+        firstMayEnd.wait();
+        return test::page("a");
+    });
     game.on("/b.php", test::page("b"));
+    game.on("/c.php", test::page("c"));
     ConnectionChannel channel(game.address());
-    std::string a, b;
+    std::string a, b, c;
     std::thread first([&] { a = get(channel, game, "a.php").answer.body; });
+    ASSERT_TRUE(game.waitForRequests(1));
     std::thread second([&] { b = get(channel, game, "b.php").answer.body; });
+    bool queued = eventually([&] { return channel.waiting() == 1; });
+    std::thread third([&] { c = get(channel, game, "c.php").answer.body; });
+    queued = queued && eventually([&] { return channel.waiting() == 2; });
+    EXPECT_TRUE(queued);
+    EXPECT_EQ(game.requests().size(), 1u);
+    firstMayEnd.open();
     first.join();
     second.join();
-    EXPECT_EQ(a + b, "ab");
-    ASSERT_EQ(game.requests().size(), 2u);
-    EXPECT_NE(connectionOf(game, 0), connectionOf(game, 1));
+    third.join();
+    EXPECT_EQ(a + b + c, "abc");
+    ASSERT_EQ(game.requests().size(), 3u);
+    std::vector<std::string> paths;
+    std::set<std::size_t> connections;
+    for (const test::SeenRequest& seen : game.requests()) {
+        paths.push_back(seen.request.target.path);
+        connections.insert(seen.connection);
+    }
+    EXPECT_EQ(paths, (std::vector<std::string>{"/a.php", "/b.php", "/c.php"}));
+    EXPECT_EQ(connections.size(), 3u);
 }
 
 TEST(ConnectionChannel, ReadsChunkedAnswersAndNamesHeadersInTheirStandardForm) {
@@ -369,6 +401,28 @@ TEST(ConnectionChannel, AFailedStartStopsWhatWasStarted) {
         EXPECT_STREQ(failure.what(), "the clock stopped");
     }
     EXPECT_EQ(readings, 3);
+}
+
+// Topping the pool up after a request has chosen its connection is for the
+// requests to come: when it fails (here the clock, as in the test above), the
+// failure is printed and the request is served on the connection it chose.
+TEST(ConnectionChannel, AFailedTopUpIsReportedAndTheRequestGoesOn) {
+    StandInGame game;
+    game.on("/a.php", test::page("a"));
+    int readings = 0;
+    ChannelSettings settings;
+    settings.poolSize = 1;
+    settings.clock = [&] {
+        // The opening ahead, the chosen one's age, then the top-up's opening.
+        if (++readings == 3) throw Failure("the clock stopped");
+        return std::chrono::steady_clock::now();
+    };
+    ConnectionChannel channel(game.address(), settings);
+    test::ConsoleCapture console;
+    EXPECT_EQ(get(channel, game, "a.php").answer.body, "a");
+    EXPECT_EQ(console.text(), "connchan error: the clock stopped\n");
+    EXPECT_EQ(get(channel, game, "a.php").answer.body, "a");
+    EXPECT_EQ(game.requests().size(), 2u);
 }
 
 }  // namespace

@@ -225,7 +225,9 @@ TEST_F(PageLoadLog, ALogTornByAKillIsMendedBeforeTheNextEntry) {
     };
     const std::vector<Case> cases = {
         {"a whole entry without its line feed", whole + "\n" + whole, {whole, whole}},
+        {"a whole entry torn between its CR and LF", whole + "\n" + whole + "\r", {whole, whole}},
         {"half an entry", whole + "\n" + whole.substr(0, whole.size() / 2), {whole}},
+        {"half an entry ending in a CR", whole + "\n" + whole.substr(0, whole.size() / 2) + "\r", {whole}},
         {"nothing but half an entry", whole.substr(0, 30), {}},
     };
     for (const auto& c : cases) {

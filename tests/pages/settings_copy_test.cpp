@@ -12,6 +12,7 @@ TEST(ActionBarWithSettings, PutsTheProgramsMemberLastAndSendsTheOthersBackAsThey
     auto settings = parseJson("{\"character\":{\"k\":\"v\"}}");
     ASSERT_TRUE(settings);
     const std::string ours = "\"quillgate state\":{\"character\":{\"k\":\"v\"}}";
+    const std::string hugeWhole = "9" + std::string(400, '0');
     struct Case {
         const char* name;
         std::string bar;
@@ -25,6 +26,9 @@ TEST(ActionBarWithSettings, PutsTheProgramsMemberLastAndSendsTheOthersBackAsThey
          "{\"a\":[]," + ours + "}"},
         {"numbers keep their digits", "{\"big\":12345678901234567890123,\"f\":[1.50,-0.0,2E-3]}",
          "{\"big\":12345678901234567890123,\"f\":[1.50,-0.0,2E-3]," + ours + "}"},
+        {"numbers beyond a double's range",
+         "{\"big\":1e400,\"whichpage\":0,\"n\":[-1E+99999,2," + hugeWhole + "]}",
+         "{\"big\":1e400,\"whichpage\":0,\"n\":[-1E+99999,2," + hugeWhole + "]," + ours + "}"},
         {"the name deeper down is another member's", "{\"a\":{\"quillgate state\":true,\"b\":null}}",
          "{\"a\":{\"quillgate state\":true,\"b\":null}," + ours + "}"},
         {"text with escapes and other bytes", "{\"t\":\"a\\\"b\\n\\u00e9\xff\"}",
@@ -35,7 +39,8 @@ TEST(ActionBarWithSettings, PutsTheProgramsMemberLastAndSendsTheOthersBackAsThey
 
 TEST(ActionBarWithSettings, FailsUnlessTheBarIsOneJsonObject) {
     auto settings = parseJson("{}");
-    for (const char* bar : {"[]", "\"text\"", "", "{", "<html>login</html>", "{} {}"})
+    for (const char* bar : {"[]", "\"text\"", "", "{", "<html>login</html>", "{} {}", "{\"a\":1e400e5}",
+                            "{\"a\":1e400.5}", "{\"a\":-1e400-}", "{\"a\":1e400 1}"})
         EXPECT_THROW(actionBarWithSettings(bar, *settings), Failure) << bar;
 }
 

@@ -253,6 +253,37 @@ TEST_F(ServerRun, BackgroundTasksStillWriteTheirLogLinesAtTheStop) {
         << log("debug-log.txt");
 }
 
+// The stop ends at once the connections still reading their request, but the
+// page under way is still answered.
+TEST_F(ServerRun, TheStopEndsTheConnectionsStillReadingAndAnswersThePageUnderWay) {
+    std::promise<void> entered;
+    test::Gate pageMayEnd;
+    startServing([&](const Uri&, const OptionalForm&, const RequestEnvironment&) {
+        entered.set_value();
+        pageMayEnd.wait();
+        return okResponse("served", {});
+    });
+    // Accepted before the page's connection, so counted as reading when the page is under way.
+    TcpStream reading = connectTcp("127.0.0.1", port);
+    reading.write("GET /unfinished.php HTTP/1.1\r\n");
+    std::string answer;
+    std::thread page([&] { answer = get(port, "/slow.php"); });
+    entered.get_future().wait();
+    interrupt();
+    std::string unanswered;
+    try {
+        reading.readToEnd(unanswered);  // ends once the stop has ended the reading
+    } catch (const Failure&) {
+    }
+    pageMayEnd.open();
+    page.join();
+    EXPECT_EQ(unanswered, "");
+    EXPECT_EQ(answer, "HTTP/1.1 200 \r\n\r\nserved");
+    std::exception_ptr failure = stop();
+    ASSERT_TRUE(failure);
+    EXPECT_THROW(std::rethrow_exception(failure), Interrupted);
+}
+
 // The console, read through a socket put in place of stdout. Reading it needs
 // no descriptor (nor poll, which fails when the process may open none).
 class ConsoleSocket {
