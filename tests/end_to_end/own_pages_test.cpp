@@ -49,16 +49,16 @@ TEST_F(OwnPages, TheSettingsCopyIsFetchedAndSentInTheStoresOwnForm) {
 
 // The game's other members are handed back as they came and never read, whatever their numbers.
 TEST_F(OwnPages, TheSettingsCopyGoesBothWaysBesideNumbersBeyondADoublesRange) {
-    logInAsBob();
+    startAndLogInAsBob();
     const std::string others = "{\"big\":1e400,\"whichpage\":0";
     kingdom->setActionBar("Bob", others + "}");
-    ASSERT_TRUE(bob("/custom-store-settings?pwd=" + bobPwd).body.starts_with("Stored "));
+    ASSERT_TRUE(visit("/custom-store-settings?pwd=" + bobPwd).body.starts_with("Stored "));
     std::string stored = kingdom->actionBar("Bob");
     EXPECT_TRUE(stored.starts_with(others + ",\"quillgate state\":{\"character\":")) << stored;
     // The first copy is the one loaded; a second after it is never read.
     stored.insert(stored.size() - 1, ",\"quillgate state\":[-1e400]");
     kingdom->setActionBar("Bob", stored);
-    EXPECT_EQ(bob("/custom-load-settings?pwd=" + bobPwd).body,
+    EXPECT_EQ(visit("/custom-load-settings?pwd=" + bobPwd).body,
               "Settings loaded: [\"account\",\"skills\",\"ascension flags\",\"day flags\"].");
 }
 
