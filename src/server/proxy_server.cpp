@@ -9,6 +9,7 @@
 #include "base/console.h"
 #include "base/literal.h"
 #include "gamedata/data_update.h"
+#include "http/answers.h"
 #include "http/browser_side.h"
 #include "logs/log_runner.h"
 #include "logs/text_log.h"
@@ -105,9 +106,9 @@ bool isInputOutputFailure(const std::exception& e) {
 }
 
 void answerLoading(TcpStream& stream, const std::function<void()>& requestRead) {
-    receiveHTTP(stream);
+    ReadResult<Request> read = receiveHTTP(stream);
     requestRead();
-    respondHTTP(stream, loadingAnswer());
+    respondHTTP(stream, refusal(read).value_or(loadingAnswer()));
     closeHttpStream(stream);
 }
 
@@ -184,10 +185,7 @@ std::uint16_t readPort(const std::optional<std::string>& text) {
 }
 
 Response loadingAnswer() {
-    return Response{503,
-                    "",
-                    {{"Content-Type", "text/plain; charset=UTF-8"}, {"Cache-Control", "no-cache"}},
-                    "Error: Quillgate is still loading data files. Try again in a minute."};
+    return plainErrorResponse(503, "Error: Quillgate is still loading data files. Try again in a minute.");
 }
 
 void runproxyserver(RequestHandler pageHandler, RequestHandler chatHandler, ServerOptions options) {
