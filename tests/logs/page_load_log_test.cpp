@@ -198,6 +198,27 @@ TEST_F(PageLoadLog, NothingIsLoggedWithoutCharacterAscensionOrSessionId) {
     EXPECT_EQ(textLog("timing-log.txt"), "");
 }
 
+// A damaged log database fails the row's hand-over, and the failure still
+// reaches the caller; the detailed log's entry is written all the same.
+TEST_F(PageLoadLog, ADamagedLogDatabaseStillLetsEveryPageIntoTheDetailedLog) {
+    const auto database = base_ / "logs" / "raw" / "Bob-12.ascension-log.sqlite3";
+    std::filesystem::create_directories(database.parent_path());
+    {
+        auto db = Database::open(database.string());
+        dbExec(*db, "CREATE TABLE pageloads(idx INTEGER PRIMARY KEY, pagetext TEXT);", {});
+        dbExec(*db, "INSERT INTO pageloads(pagetext) VALUES(?);", {std::string(20'000, 'p')});
+    }
+    {
+        // The first page, past the file's header: the one that holds the schema.
+        std::fstream file(database, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(100);
+        file << std::string(400, '\xff');
+    }
+    for (int page = 0; page < 3; ++page) EXPECT_THROW(log(PageLoad{}), Failure);
+    drain();
+    EXPECT_EQ(entryLines("Bob-12-detailed.txt").size(), 3u);
+}
+
 TEST_F(PageLoadLog, TheStateAfterThePageNamesTheLogNotTheHolderAsItIsNow) {
     StateSets other = bobState();
     other.session["character"] = "Al";
