@@ -56,7 +56,7 @@ StateMap readStateFile(std::string_view name) {
         consoleLine("State file " + std::string(name) + " does not already exist.");
         return {};
     }
-    auto map = readAsMaybeWithNewline<StateMap>(*bytes);
+    auto map = readAsMaybeFromFile<StateMap>(*bytes);
     if (!map) throw UserError("state file " + std::string(name) + " does not hold one map");
     return std::move(*map);
 }

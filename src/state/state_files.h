@@ -12,8 +12,9 @@ namespace qg {
 
 // The map the file holds. A file that does not exist yet gives the empty map
 // after the console note "State file <name> does not already exist.", and is not
-// created. A file that holds anything but one map and at most one line break is
-// a UserError; any other failure to read passes to the caller.
+// created. A file that holds anything but one map is a UserError; a UTF-8
+// byte-order mark before the map and white space after it, as an editor may
+// leave them, are allowed. Any other failure to read passes to the caller.
 StateMap readStateFile(std::string_view name);
 
 // Replaces the file in one step: a reader sees the old map or the new one, never
