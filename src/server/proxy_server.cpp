@@ -74,10 +74,20 @@ struct ServerCore {
         ref.logChannel = std::move(channel);
         return ref;
     }
+    // A file that cannot be used ends the start with a failure that names it
+    // and says what to do: the player sees only that one line.
     static std::unique_ptr<Database> openSessionsDatabase() {
-        auto db = openDatabaseFor(FolderKind::state, std::string(sessionsDatabaseName));
-        dbQuery(*db, createSessionsTableSql, {});
-        return db;
+        const std::string path = getFilePathFor(FolderKind::state, std::string(sessionsDatabaseName));
+        try {
+            auto db = Database::open(path);
+            dbQuery(*db, createSessionsTableSql, {});
+            return db;
+        } catch (const Failure& e) {
+            throw Failure("the sessions database " + path + " cannot be used: " + failureText(e) +
+                          ". If it is damaged, move it out of the way (or delete it) and start Quillgate "
+                          "again; it remembers only which game server each login was for, so you then log "
+                          "in once more");
+        }
     }
 
     std::shared_ptr<QuietTimes> quiet;

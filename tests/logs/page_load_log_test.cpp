@@ -21,6 +21,7 @@
 #include "session/database_access.h"
 #include "storage/database.h"
 #include "storage/database_writers.h"
+#include "support/damaged_database.h"
 
 namespace qg {
 namespace {
@@ -208,12 +209,7 @@ TEST_F(PageLoadLog, ADamagedLogDatabaseStillLetsEveryPageIntoTheDetailedLog) {
         dbExec(*db, "CREATE TABLE pageloads(idx INTEGER PRIMARY KEY, pagetext TEXT);", {});
         dbExec(*db, "INSERT INTO pageloads(pagetext) VALUES(?);", {std::string(20'000, 'p')});
     }
-    {
-        // The first page, past the file's header: the one that holds the schema.
-        std::fstream file(database, std::ios::in | std::ios::out | std::ios::binary);
-        file.seekp(100);
-        file << std::string(400, '\xff');
-    }
+    test::damageDatabaseSchema(database);
     for (int page = 0; page < 3; ++page) EXPECT_THROW(log(PageLoad{}), Failure);
     drain();
     EXPECT_EQ(entryLines("Bob-12-detailed.txt").size(), 3u);

@@ -18,7 +18,9 @@
 #include "http/tcp_stream.h"
 #include "logs/text_log.h"
 #include "platform/scratch_folder.h"
+#include "server/sessions_table.h"
 #include "support/console_capture.h"
+#include "support/damaged_database.h"
 #include "support/gate.h"
 #include "support/stand_in_game.h"
 
@@ -403,6 +405,26 @@ TEST_F(ServerRun, AcceptsThatFindNoDescriptorsAreReportedAndServingGoesOnOnceThe
     ::close(browser);
     EXPECT_EQ(answer, "HTTP/1.1 200 \r\n\r\npage");
     EXPECT_EQ(get(port, "/town.php"), "HTTP/1.1 200 \r\n\r\npage");
+}
+
+TEST_F(ServerRun, ADamagedSessionsDatabaseEndsTheStartWithAFailureThatNamesItAndWhatToDo) {
+    const std::string file = getFilePathFor(FolderKind::state, "sessions.sqlite3");
+    dbExec(*Database::open(file), createSessionsTableSql, {});
+    test::damageDatabaseSchema(file);
+    test::ConsoleCapture console;
+    start(answering("page"));
+    serverThread.join();
+    console.text();
+    ASSERT_TRUE(ended);
+    try {
+        std::rethrow_exception(ended);
+    } catch (const Failure& e) {
+        EXPECT_EQ(e.text(),
+                  "the sessions database " + file +
+                      " cannot be used: database disk image is malformed. If it is damaged, move it "
+                      "out of the way (or delete it) and start Quillgate again; it remembers only "
+                      "which game server each login was for, so you then log in once more");
+    }
 }
 
 TEST_F(ServerRun, APortInUseEndsTheServer) {
