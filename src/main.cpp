@@ -39,8 +39,19 @@ void announceStart() {
     std::_Exit(status);
 }
 
+// Every browser connection holds descriptors; running short of them would fail
+// connections and lose log lines, while a limit that stays low harms nothing else.
+void allowManyConnections() {
+    try {
+        qg::platform::raiseDescriptorLimit();
+    } catch (const std::system_error& e) {
+        qg::consoleLine(std::string("descriptor limit: ") + e.what());
+    }
+}
+
 [[noreturn]] void serve() {
     announceStart();
+    allowManyConnections();
     qg::ServerOptions options;
     options.port = [text = qg::getEnvironmentSetting("QUILLGATE_PORT")] { return qg::readPort(text); };
     int status = failedStatus;

@@ -106,10 +106,11 @@ bool readLiteral(LiteralInput& in, std::map<K, V, C, A>& map);
 template <class T>
 std::optional<T> readAsMaybe(std::string_view text);
 
-// As readAsMaybe, but the value may be followed by one line break (LF, or CR LF
-// as a file written in text mode ends): the state files' form.
+// As readAsMaybe, but a UTF-8 byte-order mark may come first and white space
+// (line breaks among it) after the value: a file of the program's as a player's
+// editor may save it again.
 template <class T>
-std::optional<T> readAsMaybeWithNewline(std::string_view text);
+std::optional<T> readAsMaybeFromFile(std::string_view text);
 
 // As readAsMaybe; a text that does not read is a UserError
 // "read_e error: for type <optional type>: " + printed (text, Nothing).
@@ -326,12 +327,14 @@ std::optional<T> readAsMaybe(std::string_view text) {
 }
 
 template <class T>
-std::optional<T> readAsMaybeWithNewline(std::string_view text) {
-    if (text.ends_with("\r\n"))
-        text.remove_suffix(2);
-    else if (text.ends_with('\n'))
-        text.remove_suffix(1);
-    return readAsMaybe<T>(text);
+std::optional<T> readAsMaybeFromFile(std::string_view text) {
+    if (text.starts_with("\xef\xbb\xbf")) text.remove_prefix(3);
+    LiteralInput in{text};
+    T value{};
+    if (!readLiteral(in, value)) return std::nullopt;
+    literal_detail::skipSpace(in);
+    if (in.pos != text.size()) return std::nullopt;
+    return value;
 }
 
 template <class T>

@@ -25,4 +25,11 @@ Response redirectResponse(std::string page, Headers extraHeaders) {
     return withPageHeaders(302, std::move(page), std::move(extraHeaders));
 }
 
+Response plainErrorResponse(int status, std::string text) {
+    return Response{status,
+                    "",
+                    {{"Content-Type", "text/plain; charset=UTF-8"}, {"Cache-Control", "no-cache"}},
+                    std::move(text)};
+}
+
 }  // namespace qg

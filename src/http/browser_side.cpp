@@ -12,18 +12,25 @@
 namespace qg {
 namespace {
 
-constexpr std::size_t headLimit = 1024 * 1024;
-
 ReadFailure parseFailure(std::string text) { return {ReadFailure::Kind::parse, std::move(text)}; }
 
-ReadFailure fromStreamFailure(const StreamFailure& failure, std::string_view tooLongText) {
+ReadFailure tooLarge(std::string_view part) {
+    return {ReadFailure::Kind::tooLarge,
+            "its " + std::string(part) + " is larger than " + std::to_string(requestPartLimit) + " bytes"};
+}
+
+// Raised where a part of the request outgrows its limit, so that no more of it is read.
+struct TooLarge {
+    std::string_view part;
+};
+
+ReadFailure fromStreamFailure(const StreamFailure& failure) {
     switch (failure.kind()) {
         case StreamFailure::Kind::closed:
             return {ReadFailure::Kind::closed, {}};
         case StreamFailure::Kind::reset:
             return {ReadFailure::Kind::reset, {}};
         case StreamFailure::Kind::tooLong:
-            return parseFailure(std::string(tooLongText));
         case StreamFailure::Kind::timeout:
         case StreamFailure::Kind::other:
             break;
@@ -31,12 +38,22 @@ ReadFailure fromStreamFailure(const StreamFailure& failure, std::string_view too
     return {ReadFailure::Kind::misc, failure.what()};
 }
 
+// The next line, which may take up to `room` bytes of the part.
+std::optional<std::string> readLineOf(TcpStream& stream, std::size_t room, std::string_view part) {
+    try {
+        return stream.readLine(room);
+    } catch (const StreamFailure& failure) {
+        if (failure.kind() == StreamFailure::Kind::tooLong) throw TooLarge{part};
+        throw;
+    }
+}
+
 // Lines up to the first empty one or the end of the input, their ends removed;
-// empty lines before the first are skipped. At most `limit` bytes in all.
+// empty lines before the first are skipped. At most the limit in all.
 std::vector<std::string> readHeadLines(TcpStream& stream, bool skipLeadingEmpty) {
     std::vector<std::string> lines;
     std::size_t used = 0;
-    while (auto line = stream.readLine(headLimit - used)) {
+    while (auto line = readLineOf(stream, requestPartLimit - used, "head")) {
         used += line->size();
         std::string_view text = withoutLineEnd(*line);
         if (text.empty()) {
@@ -72,17 +89,26 @@ std::optional<std::uint64_t> chunkSize(std::string_view line) {
     return n;
 }
 
-// The chunked body; the header lines after the last chunk go to the headers.
+// The chunked body, at most the limit in all; its size lines count too. The
+// header lines after the last chunk go to the headers.
 std::optional<ReadFailure> readChunkedBody(TcpStream& stream, Request& request) {
+    std::size_t used = 0;
+    auto nextLine = [&]() -> std::optional<std::string> {
+        auto line = readLineOf(stream, requestPartLimit - used, "body");
+        if (line) used += line->size();
+        return line;
+    };
     for (;;) {
-        auto line = stream.readLine(headLimit);
+        auto line = nextLine();
         if (!line) return ReadFailure{ReadFailure::Kind::closed, {}};
         std::string_view sizeLine = withoutLineEnd(*line);
         auto size = chunkSize(sizeLine);
         if (!size) return parseFailure("receiveHTTP bad chunk size line: " + std::string(sizeLine));
         if (*size == 0) break;
+        if (*size > requestPartLimit - used) return tooLarge("body");
         if (stream.read(*size, request.body) < *size) return ReadFailure{ReadFailure::Kind::closed, {}};
-        auto end = stream.readLine(headLimit);
+        used += *size;
+        auto end = nextLine();
         if (!end) return ReadFailure{ReadFailure::Kind::closed, {}};
         if (!withoutLineEnd(*end).empty()) return parseFailure("receiveHTTP chunk data longer than its size");
     }
@@ -100,6 +126,7 @@ std::optional<ReadFailure> readBody(TcpStream& stream, Request& request) {
     if (auto length = findHeaderNoCase(request.headers, "Content-Length")) {
         auto count = leadingDecimal(*length);
         if (!count) return parseFailure("unrecognized Content-Length value " + *length);
+        if (*count > requestPartLimit) return tooLarge("body");
         if (stream.read(*count, request.body) < *count) return ReadFailure{ReadFailure::Kind::closed, {}};
     }
     return std::nullopt;
@@ -158,8 +185,10 @@ ReadResult<Request> receiveHTTP(TcpStream& stream) {
             if (auto failure = readBody(stream, *request)) return *failure;
         }
         return head;
+    } catch (const TooLarge& large) {
+        return tooLarge(large.part);
     } catch (const StreamFailure& failure) {
-        return fromStreamFailure(failure, "receiveHTTP request head or chunk line longer than 1048576 bytes");
+        return fromStreamFailure(failure);
     }
 }
 

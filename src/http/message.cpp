@@ -61,6 +61,8 @@ std::string printReadFailure(const ReadFailure& failure) {
             return "ErrorClosed";
         case ReadFailure::Kind::parse:
             return "ErrorParse " + printed(failure.text);
+        case ReadFailure::Kind::tooLarge:
+            return "ErrorTooLarge " + printed(failure.text);
         case ReadFailure::Kind::misc:
             break;
     }

@@ -36,9 +36,10 @@ struct Response {
 };
 
 // Why a message could not be read. Printed as "ErrorReset", "ErrorClosed",
-// "ErrorParse \"text\"" or "ErrorMisc \"text\"".
+// "ErrorParse \"text\"", "ErrorMisc \"text\"" or "ErrorTooLarge \"text\"". A
+// message too large was read no further than its limit.
 struct ReadFailure {
-    enum class Kind { reset, closed, parse, misc };
+    enum class Kind { reset, closed, parse, misc, tooLarge };
     Kind kind;
     std::string text;
 };

@@ -24,7 +24,7 @@ std::string maskedRequestHead(const Request& request) {
 // The read failure as the one-shot result prints it: "Left ErrorClosed", "Left (ErrorParse \"...\")".
 std::string printedLeft(const ReadFailure& failure) {
     std::string form = printReadFailure(failure);
-    bool carriesText = failure.kind == ReadFailure::Kind::parse || failure.kind == ReadFailure::Kind::misc;
+    bool carriesText = failure.kind != ReadFailure::Kind::reset && failure.kind != ReadFailure::Kind::closed;
     return carriesText ? "Left (" + form + ")" : "Left " + form;
 }
 

@@ -7,6 +7,8 @@
 #include "base/json.h"
 #include "base/literal.h"
 #include "base/time.h"
+#include "logs/log_lines.h"
+#include "logs/text_log.h"
 
 namespace qg {
 namespace {
@@ -88,10 +90,11 @@ std::pair<std::string, std::string> lastAdventureOf(const JsonDocument& status) 
     return {stringMember(lastAdventure, "name"), stringMember(lastAdventure, "link")};
 }
 
+// The address's secrets (pwd among them) are masked, as on every console line.
 std::string traceLine(std::int64_t lineNumber, const std::optional<BigInt>& turns,
                       const std::optional<Uri>& url, const std::optional<std::string>& time) {
-    return "(" + printed(lineNumber) + "," + printed(turns) + "," + printed(url) + "," +
-           (time ? "Just " + *time : "Nothing") + ")";
+    return "(" + printed(lineNumber) + "," + printed(turns) + "," +
+           (url ? "Just " + loggedForm(*url) : "Nothing") + "," + (time ? "Just " + *time : "Nothing") + ")";
 }
 
 [[noreturn]] void entryMismatch(std::int64_t lineNumber) {

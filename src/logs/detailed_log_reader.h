@@ -3,7 +3,7 @@
 // entry (logs/detailed_log_file.h); of its keys six are read and the rest are
 // ignored. The page loads that the summary can use become LogRecords. For every
 // line that reads, a trace line goes to the console: the printed tuple (line
-// number, turns this run, requested URL, time).
+// number, turns this run, requested URL with its secrets masked, time).
 //
 // A line that does not read, or a status whose JSON does not fit, ends the whole
 // reading with a Failure. The one exception is a last line without its line feed,

@@ -1,5 +1,6 @@
 #include "logs/page_load_log.h"
 
+#include <exception>
 #include <memory>
 #include <utility>
 
@@ -62,9 +63,16 @@ void logTurnData(const RefType& ref, std::string statusBefore, LocalTime time, S
 
 void logPageLoad(const RefType& ref, const std::string& fileName, const LogItem& item) {
     log_debug_msg(ref, "writing log: " + fileName);
-    ref.sessionData.withAscensionLogDb(
-        withStateSnapshot(ref, item.stateAfter),
-        [row = pageLoadRow(item)](Database& db) { dbExec(db, insertPageLoadSql, row); });
+    // A database that cannot be opened (a damaged file, say) must not silence the
+    // detailed log: its entry is queued first, and then the failure passes on.
+    std::exception_ptr rowFailure;
+    try {
+        ref.sessionData.withAscensionLogDb(
+            withStateSnapshot(ref, item.stateAfter),
+            [row = pageLoadRow(item)](Database& db) { dbExec(db, insertPageLoadSql, row); });
+    } catch (...) {
+        rowFailure = std::current_exception();
+    }
     std::string entry = detailedLogEntry(item);
     const std::size_t weight = 1 + entry.size() / logUnitBytes;
     queueLogAction(
@@ -73,6 +81,7 @@ void logPageLoad(const RefType& ref, const std::string& fileName, const LogItem&
             appendDetailedLogEntry(getFilePathFor(FolderKind::detailedLog, fileName), entry);
         },
         weight);
+    if (rowFailure) std::rethrow_exception(rowFailure);
 }
 
 std::string detailedLogEntry(const LogItem& item) {

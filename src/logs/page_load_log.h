@@ -29,8 +29,8 @@ void logTurnData(const RefType& ref, std::string statusBefore, LocalTime time, S
                  std::string statusAfter, StateHolder stateAfter);
 
 // Queues the row (through the session's withAscensionLogDb) and then the entry
-// for the detailed log of that file name. A failure to hand the row over passes
-// to the caller before the entry is queued.
+// for the detailed log of that file name. A failure to hand the row over (the
+// database cannot be opened) passes to the caller once the entry is queued.
 void logPageLoad(const RefType& ref, const std::string& fileName, const LogItem& item);
 
 // The entry line of the item, without its line feed.

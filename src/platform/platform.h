@@ -26,6 +26,12 @@ void platformSocketInit(const std::function<void()>& action);
 // address reuse would let a second program bind the same port.
 void prepareListeningSocket(std::uintptr_t socket);
 
+// Raises the soft limit of descriptors (files and sockets) that the process may
+// hold open to the hard limit: each browser connection holds several, and a
+// POSIX system starts a program with a soft limit (often 1,024) far below what
+// it allows. Does nothing on Windows, whose sockets know no such limit.
+void raiseDescriptorLimit();
+
 // The platform's name in the user agent: "windows" in both builds.
 std::string_view platformName();
 

@@ -267,6 +267,8 @@ void prepareListeningSocket(std::uintptr_t socket) {
         failWith(static_cast<DWORD>(::WSAGetLastError()), "cannot take the port for this program alone");
 }
 
+void raiseDescriptorLimit() {}
+
 std::string_view platformName() { return "windows"; }
 
 void openBrowserOnWindows(std::uint16_t port) {

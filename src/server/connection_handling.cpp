@@ -1,12 +1,16 @@
 #include "server/connection_handling.h"
 
+#include <algorithm>
 #include <optional>
 #include <variant>
 
+#include "base/ascii_case.h"
 #include "base/console.h"
 #include "base/failure.h"
+#include "base/literal.h"
 #include "base/secrets.h"
 #include "base/version.h"
+#include "http/answers.h"
 #include "http/browser_side.h"
 #include "logs/text_log.h"
 #include "platform/platform.h"
@@ -37,6 +41,35 @@ std::string maskedWords(std::string_view text) {
         out += ' ';
         text.remove_prefix(blank + 1);
     }
+}
+
+std::string_view withoutBlanks(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+bool isDigits(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Four decimal numbers from 0 to 255 joined by dots, the first of them 127.
+bool isLoopbackAddress(std::string_view text) {
+    for (int part = 0; part < 4; ++part) {
+        std::size_t dot = part < 3 ? text.find('.') : text.size();
+        if (dot == std::string_view::npos) return false;
+        std::string_view number = text.substr(0, dot);
+        if (number.empty() || number.size() > 3 || !isDigits(number) || std::stoi(std::string(number)) > 255)
+            return false;
+        if (part == 0 && std::stoi(std::string(number)) != 127) return false;
+        text.remove_prefix(std::min(dot + 1, text.size()));
+    }
+    return true;
+}
+
+Response refusalAnswer(int status, const std::string& why, const std::string& text) {
+    consoleLine("request refused: " + why);
+    return plainErrorResponse(status, "Error: " + text);
 }
 
 std::string displayText(const std::exception_ptr& failure) {
@@ -93,6 +126,11 @@ void serve(const ConnectionContext& context, TcpStream& stream, const std::funct
     ReadResult<Request> read =
         logTimeInterval(log, "reading from browser", [&] { return receiveHTTP(stream); });
     requestRead();
+    if (auto refused = refusal(read)) {
+        respondHTTP(stream, *refused);
+        closeHttpStream(stream);
+        return;
+    }
     if (auto* failure = std::get_if<ReadFailure>(&read)) {
         consoleLine("recverror " + printedReadFailure(*failure));
         closeHttpStream(stream);
@@ -114,6 +152,33 @@ void handleconnection(const ConnectionContext& context, TcpStream& stream,
                       const std::function<void()>& requestRead) {
     ClosedAtEnd closer{stream};
     logTimeInterval(context.serverLog, "handleconnection", [&] { serve(context, stream, requestRead); });
+}
+
+bool namesLoopback(std::string_view host) {
+    std::string lowered = asciiLowered(withoutBlanks(host));
+    std::string_view name = lowered;
+    std::size_t nameEnd = name.starts_with('[') ? name.find(']') + 1 : name.find(':');
+    if (nameEnd == 0) return false;  // an opening bracket without its closing one
+    std::string_view port = nameEnd < name.size() ? name.substr(nameEnd) : std::string_view();
+    name = name.substr(0, nameEnd);
+    if (!port.empty() && !(port.front() == ':' && isDigits(port.substr(1)))) return false;
+    return name == "localhost" || name == "[::1]" || isLoopbackAddress(name);
+}
+
+std::optional<Response> refusal(const ReadResult<Request>& read) {
+    if (const auto* failure = std::get_if<ReadFailure>(&read)) {
+        if (failure->kind != ReadFailure::Kind::tooLarge) return std::nullopt;
+        return refusalAnswer(413, failure->text,
+                             "The request is too large for Quillgate: " + failure->text + ".");
+    }
+    for (const auto& [name, value] : std::get<Request>(read).headers) {
+        if (asciiLowered(name) == "host" && !namesLoopback(value))
+            return refusalAnswer(403,
+                                 "its Host header names another computer: " + printed(value.substr(0, 80)),
+                                 "Quillgate answers only requests addressed to this computer, such as "
+                                 "http://localhost/ or http://127.0.0.1/.");
+    }
+    return std::nullopt;
 }
 
 Uri requestUriOf(const Uri& target) {
@@ -152,10 +217,7 @@ bool isChatRequest(const Uri& requestUri) {
 }
 
 Response failureAnswer(const std::exception_ptr& failure) {
-    return Response{500,
-                    "",
-                    {{"Content-Type", "text/plain; charset=UTF-8"}, {"Cache-Control", "no-cache"}},
-                    "Error:\n\n" + displayText(failure)};
+    return plainErrorResponse(500, "Error:\n\n" + displayText(failure));
 }
 
 }  // namespace qg

@@ -6,7 +6,9 @@
 // is closed on every way out.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/form.h"
 #include "base/quiet_times.h"
@@ -41,6 +43,17 @@ struct ConnectionContext {
 // other failures before the answer leave the function after the close.
 void handleconnection(
     const ConnectionContext& context, TcpStream& stream, const std::function<void()>& requestRead = [] {});
+
+// Whether a Host header's value names this computer through its loopback:
+// "localhost" (in any case), an address of 127.0.0.0/8 or "[::1]", with any port
+// or none. A page of another site whose name was made to lead here (DNS
+// rebinding) sends its own name, and must not reach the player's pages.
+bool namesLoopback(std::string_view host);
+
+// The answer that refuses a request before anything is done with it, after a
+// short console line: status 413 for a request too large, 403 for one whose
+// Host names another computer. Nothing for any other request or read failure.
+std::optional<Response> refusal(const ReadResult<Request>& read);
 
 // The request URI as taken from the request's target: any run of leading
 // slashes becomes one. A text that is not a URI reference is a Failure.

@@ -9,6 +9,7 @@
 #include "base/console.h"
 #include "base/literal.h"
 #include "gamedata/data_update.h"
+#include "http/answers.h"
 #include "http/browser_side.h"
 #include "logs/log_runner.h"
 #include "logs/text_log.h"
@@ -73,10 +74,20 @@ struct ServerCore {
         ref.logChannel = std::move(channel);
         return ref;
     }
+    // A file that cannot be used ends the start with a failure that names it
+    // and says what to do: the player sees only that one line.
     static std::unique_ptr<Database> openSessionsDatabase() {
-        auto db = openDatabaseFor(FolderKind::state, std::string(sessionsDatabaseName));
-        dbQuery(*db, createSessionsTableSql, {});
-        return db;
+        const std::string path = getFilePathFor(FolderKind::state, std::string(sessionsDatabaseName));
+        try {
+            auto db = Database::open(path);
+            dbQuery(*db, createSessionsTableSql, {});
+            return db;
+        } catch (const Failure& e) {
+            throw Failure("the sessions database " + path + " cannot be used: " + failureText(e) +
+                          ". If it is damaged, move it out of the way (or delete it) and start Quillgate "
+                          "again; it remembers only which game server each login was for, so you then log "
+                          "in once more");
+        }
     }
 
     std::shared_ptr<QuietTimes> quiet;
@@ -105,9 +116,9 @@ bool isInputOutputFailure(const std::exception& e) {
 }
 
 void answerLoading(TcpStream& stream, const std::function<void()>& requestRead) {
-    receiveHTTP(stream);
+    ReadResult<Request> read = receiveHTTP(stream);
     requestRead();
-    respondHTTP(stream, loadingAnswer());
+    respondHTTP(stream, refusal(read).value_or(loadingAnswer()));
     closeHttpStream(stream);
 }
 
@@ -184,10 +195,7 @@ std::uint16_t readPort(const std::optional<std::string>& text) {
 }
 
 Response loadingAnswer() {
-    return Response{503,
-                    "",
-                    {{"Content-Type", "text/plain; charset=UTF-8"}, {"Cache-Control", "no-cache"}},
-                    "Error: Quillgate is still loading data files. Try again in a minute."};
+    return plainErrorResponse(503, "Error: Quillgate is still loading data files. Try again in a minute.");
 }
 
 void runproxyserver(RequestHandler pageHandler, RequestHandler chatHandler, ServerOptions options) {

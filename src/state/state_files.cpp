@@ -59,7 +59,7 @@ StateSet readStateFile(std::string_view name, StateFileRecord* record) {
         consoleLine("State file " + std::string(name) + " does not already exist.");
         return {};
     }
-    auto map = readAsMaybeWithNewline<StateMap>(*bytes);
+    auto map = readAsMaybeFromFile<StateMap>(*bytes);
     if (!map) throw UserError("state file " + std::string(name) + " does not hold one map");
     StateSet set(std::move(*map));
     if (record) record->remember(std::string(name), set, stamp);

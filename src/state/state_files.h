@@ -45,8 +45,9 @@ class StateFileRecord {
 
 // The map the file holds. A file that does not exist yet gives the empty map
 // after the console note "State file <name> does not already exist.", and is not
-// created. A file that holds anything but one map and at most one line break is
-// a UserError; any other failure to read passes to the caller.
+// created. A file that holds anything but one map is a UserError; a UTF-8
+// byte-order mark before the map and white space after it, as an editor may
+// leave them, are allowed. Any other failure to read passes to the caller.
 // With a record, the set read is remembered as the file's.
 StateSet readStateFile(std::string_view name, StateFileRecord* record = nullptr);
 

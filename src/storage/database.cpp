@@ -135,7 +135,7 @@ std::vector<SqlRow> runStatement(Database& database, std::string_view sql, const
 
 }  // namespace
 
-std::unique_ptr<Database> Database::open(const std::string& path) {
+std::unique_ptr<Database> Database::open(const std::string& path, std::chrono::milliseconds lockWait) {
     if (sqlite3_threadsafe() == 0) throw Failure("this SQLite library cannot be shared between threads");
     sqlite3* db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
@@ -145,6 +145,7 @@ std::unique_ptr<Database> Database::open(const std::string& path) {
         sqlite3_close(db);
         throw Failure("cannot open database " + path + ": " + reason);
     }
+    sqlite3_busy_timeout(db, static_cast<int>(lockWait.count()));
     return std::unique_ptr<Database>(new Database(db));
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 // SQLite access: every SQL statement of the program runs through dbQuery.
 // A Database owns its connection; the destructor closes it. The connection is
-// in serialized mode, so several threads may share it; no busy timeout is set.
+// in serialized mode, so several threads may share it. A statement that finds
+// the file locked by another connection (another program reading it, say)
+// waits for the lock, a few seconds at most, before it fails.
 // Each SQL text is compiled once per connection and its statement reused.
 // Texts (SQL, parameters, results) are byte strings, stored one character per byte.
 #include <any>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,8 +26,12 @@ using SqlRow = std::vector<std::optional<std::string>>;
 
 class Database {
   public:
-    // Opens the file for reading and writing, creating it when missing.
-    static std::unique_ptr<Database> open(const std::string& path);
+    static constexpr std::chrono::milliseconds defaultLockWait{5000};
+
+    // Opens the file for reading and writing, creating it when missing. Its
+    // statements wait up to lockWait for a lock held elsewhere.
+    static std::unique_ptr<Database> open(const std::string& path,
+                                          std::chrono::milliseconds lockWait = defaultLockWait);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;

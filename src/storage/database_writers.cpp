@@ -52,7 +52,9 @@ void takeBack(Database& db) {
 // so that a failing action takes back only its own writes. Says whether it ran.
 bool runAction(Database& db, DatabaseAction& action) {
     try {
-        if (!inTransaction(db)) dbExec(db, "BEGIN;", {});
+        // Immediate: the write lock is taken, or waited for, before the first read, so
+        // that another program holding it makes the writer wait rather than fail.
+        if (!inTransaction(db)) dbExec(db, "BEGIN IMMEDIATE;", {});
         dbExec(db, "SAVEPOINT writer_action;", {});
         action(db);
         if (inTransaction(db)) dbExec(db, "RELEASE writer_action;", {});

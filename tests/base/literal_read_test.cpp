@@ -172,14 +172,14 @@ TEST(LiteralRead, UtcTimes) {
     EXPECT_EQ(record->second, time);
 }
 
-TEST(LiteralRead, StateFileFormAllowsOneLineBreak) {
+TEST(LiteralRead, AFileMayBeginWithAByteOrderMarkAndEndInWhiteSpace) {
     const std::string map = R"(fromList [("a","1")])";
-    EXPECT_EQ(readAsMaybeWithNewline<TextMap>(map), (TextMap{{"a", "1"}}));
-    EXPECT_EQ(readAsMaybeWithNewline<TextMap>(map + "\n"), (TextMap{{"a", "1"}}));
-    EXPECT_EQ(readAsMaybeWithNewline<TextMap>(map + "\r\n"), (TextMap{{"a", "1"}}));
-    for (const std::string& bad :
-         {map + "\n\n", map + "\r\n\r\n", map + " \n", map + "\r", std::string("\n")})
-        EXPECT_EQ(readAsMaybeWithNewline<TextMap>(bad), std::nullopt);
+    for (const std::string& good : {map, map + "\n", map + "\r\n", map + "\n\n", map + " \t\r\n\r\n",
+                                    "\xef\xbb\xbf" + map + "\r\n", " \n" + map})
+        EXPECT_EQ(readAsMaybeFromFile<TextMap>(good), (TextMap{{"a", "1"}})) << good;
+    for (const std::string& bad : {std::string("\n"), std::string("\xef\xbb\xbf"), map + "\n" + map,
+                                   map + "x", "\xef\xbb" + map, "\xef\xbb\xbf\xef\xbb\xbf" + map})
+        EXPECT_EQ(readAsMaybeFromFile<TextMap>(bad), std::nullopt) << bad;
     EXPECT_EQ(readAsMaybe<TextMap>(map + "\n"), std::nullopt);
 }
 

@@ -38,7 +38,7 @@ void readBack(std::string_view text) {
 
 // The state files' reader, which allows one line break after the value.
 void readStateFile(std::string_view text) {
-    if (auto map = readAsMaybeWithNewline<StateMap>(text)) checkPrintedForm(*map);
+    if (auto map = readAsMaybeFromFile<StateMap>(text)) checkPrintedForm(*map);
 }
 
 // The readers that raise a Failure in place of giving nothing.

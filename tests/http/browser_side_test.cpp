@@ -86,6 +86,15 @@ TEST(ReceiveHTTP, ReadsTheRequestAsItsHeadersSay) {
         {"only empty lines", "\r\n\r\n", Ending::close, "ErrorClosed"},
         {"reset", "", Ending::reset, "ErrorReset"},
         {"silence", "GET / HTTP/1.1\r\n", Ending::keepOpen, R"(ErrorMisc "nothing arrived for 500 ms")"},
+        // A body over the limit is refused before any of it is read: the browser is still sending.
+        {"length over the limit", "POST / HTTP/1.1\r\nContent-Length: 1048577\r\n\r\nabc", Ending::keepOpen,
+         R"(ErrorTooLarge "its body is larger than 1048576 bytes")"},
+        {"chunk over the limit", "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n100001\r\nabc",
+         Ending::keepOpen, R"(ErrorTooLarge "its body is larger than 1048576 bytes")"},
+        {"chunks over the limit together",
+         "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n80000\r\n" + std::string(0x80000, 'a') +
+             "\r\n7fff9\r\n",
+         Ending::keepOpen, R"(ErrorTooLarge "its body is larger than 1048576 bytes")"},
     };
     for (const auto& c : cases) EXPECT_EQ(receive(c.bytes, c.ending), c.expected) << c.name;
 }
@@ -100,10 +109,20 @@ TEST(ReceiveHTTP, RefusesAHeadOfMoreThanOneMebibyte) {
             // The reader stopped reading and closed.
         }
     });
-    EXPECT_EQ(describe(receiveHTTP(proxy)),
-              R"(ErrorParse "receiveHTTP request head or chunk line longer than 1048576 bytes")");
+    EXPECT_EQ(describe(receiveHTTP(proxy)), R"(ErrorTooLarge "its head is larger than 1048576 bytes")");
     proxy.close();
     sender.join();
+}
+
+TEST(ReceiveHTTP, TakesABodyOfExactlyTheLimit) {
+    const std::string body(requestPartLimit, 'b');
+    auto [browser, proxy] = connectedPair();
+    std::thread sender(
+        [&browser, &body] { browser.write("POST / HTTP/1.1\r\nContent-Length: 1048576\r\n\r\n" + body); });
+    auto read = receiveHTTP(proxy);
+    sender.join();
+    ASSERT_TRUE(std::holds_alternative<Request>(read)) << describe(read).substr(0, 200);
+    EXPECT_EQ(std::get<Request>(read).body, body);
 }
 
 // The whole answer as the browser receives it, up to the close.

@@ -73,6 +73,16 @@ TEST(DetailedLogReader, AnEntryGivesItsRecordAndATraceLine) {
     EXPECT_EQ(read.console, "(3,Just 41,Just /adventure.php?snarfblat=15,Just 2011-05-01 12:00:00.5 UTC)\n");
 }
 
+TEST(DetailedLogReader, TheTraceLineMasksTheSecretsOfTheAddress) {
+    auto read = readLine(line(entry("41", "/inv_use.php?pwd=0123abc&whichitem=1&password=hunter2")));
+    ASSERT_TRUE(read.record);
+    EXPECT_EQ(read.record->requestedUrl,
+              uriFromString("/inv_use.php?pwd=0123abc&whichitem=1&password=hunter2"));
+    EXPECT_EQ(
+        read.console,
+        "(3,Just 41,Just /inv_use.php?pwd=***&whichitem=1&password=***,Just 2011-05-01 12:00:00.5 UTC)\n");
+}
+
 TEST(DetailedLogReader, EntriesThatGiveNoRecord) {
     struct Case {
         const char* what;

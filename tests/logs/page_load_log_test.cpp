@@ -21,6 +21,7 @@
 #include "session/database_access.h"
 #include "storage/database.h"
 #include "storage/database_writers.h"
+#include "support/damaged_database.h"
 
 namespace qg {
 namespace {
@@ -196,6 +197,22 @@ TEST_F(PageLoadLog, NothingIsLoggedWithoutCharacterAscensionOrSessionId) {
     EXPECT_FALSE(std::filesystem::exists(base_ / "logs" / "raw"));
     EXPECT_EQ(textLog("debug-log.txt").find("writing log"), std::string::npos);
     EXPECT_EQ(textLog("timing-log.txt"), "");
+}
+
+// A damaged log database fails the row's hand-over, and the failure still
+// reaches the caller; the detailed log's entry is written all the same.
+TEST_F(PageLoadLog, ADamagedLogDatabaseStillLetsEveryPageIntoTheDetailedLog) {
+    const auto database = base_ / "logs" / "raw" / "Bob-12.ascension-log.sqlite3";
+    std::filesystem::create_directories(database.parent_path());
+    {
+        auto db = Database::open(database.string());
+        dbExec(*db, "CREATE TABLE pageloads(idx INTEGER PRIMARY KEY, pagetext TEXT);", {});
+        dbExec(*db, "INSERT INTO pageloads(pagetext) VALUES(?);", {std::string(20'000, 'p')});
+    }
+    test::damageDatabaseSchema(database);
+    for (int page = 0; page < 3; ++page) EXPECT_THROW(log(PageLoad{}), Failure);
+    drain();
+    EXPECT_EQ(entryLines("Bob-12-detailed.txt").size(), 3u);
 }
 
 TEST_F(PageLoadLog, TheStateAfterThePageNamesTheLogNotTheHolderAsItIsNow) {

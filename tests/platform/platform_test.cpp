@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -180,6 +181,21 @@ TEST(OpenBrowserOnWindows, DoesNothingWithoutXdgOpen) {
     openBrowserOnWindows(18481);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(RaiseDescriptorLimit, RaisesTheSoftLimitToTheHardOne) {
+    rlimit original{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &original), 0);
+    if (original.rlim_max <= 64) GTEST_SKIP() << "the hard limit leaves nothing to raise";
+    rlimit lowered = original;
+    lowered.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    platform::raiseDescriptorLimit();
+    rlimit raised{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &raised), 0);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &original), 0);
+    EXPECT_EQ(raised.rlim_cur, original.rlim_max);
+    EXPECT_EQ(raised.rlim_max, original.rlim_max);
 }
 
 TEST(OnInterrupt, CallsTheHandlerOnAThreadOfItsOwn) {

@@ -13,11 +13,14 @@
 #include <thread>
 
 #include "http/answers.h"
+#include "http/browser_side.h"
 #include "http/page_fetch.h"
 #include "http/tcp_stream.h"
 #include "logs/text_log.h"
 #include "platform/scratch_folder.h"
+#include "server/sessions_table.h"
 #include "support/console_capture.h"
+#include "support/damaged_database.h"
 #include "support/gate.h"
 #include "support/stand_in_game.h"
 
@@ -221,6 +224,74 @@ TEST_F(ServerRun, ARequestThatCannotBeReadIsReportedWithItsSecretsMasked) {
     EXPECT_EQ(shown.find("abc123"), std::string::npos) << shown;
 }
 
+// A handler that counts the requests it serves.
+RequestHandler counting(std::atomic<int>& served) {
+    return [&served](const Uri&, const OptionalForm&, const RequestEnvironment&) {
+        ++served;
+        return okResponse("served", {});
+    };
+}
+
+const std::string plainHead = "Content-Type: text/plain; charset=UTF-8\r\nCache-Control: no-cache\r\n\r\n";
+
+TEST_F(ServerRun, ARequestTooLargeIsAnsweredAtOnceWithStatus413AndNotServed) {
+    std::atomic<int> served{0};
+    startServing(counting(served));
+    struct Case {
+        std::string sent;  // then nothing more, the connection left open
+        std::string part;
+    } cases[] = {
+        // 32 MiB announced, and only the head sent: the answer shows that none of it was awaited.
+        {"POST /login.php HTTP/1.1\r\nHost: localhost\r\nContent-Length: 33554432\r\n\r\npassword=", "body"},
+        {"GET /main.php HTTP/1.1\r\nHost: localhost\r\nX-Filler: " + std::string(requestPartLimit, 'x'),
+         "head"},
+    };
+    for (const Case& c : cases) {
+        test::ConsoleCapture console;
+        TcpStream stream = connectTcp("127.0.0.1", port);
+        std::thread sender([&] {
+            try {
+                stream.write(c.sent);
+            } catch (const StreamFailure&) {
+                // The proxy stopped reading at its limit and closed.
+            }
+        });
+        std::string answer;
+        try {
+            stream.readToEnd(answer);
+        } catch (const StreamFailure&) {
+            // A reset after the answer, for bytes the proxy never read.
+        }
+        sender.join();
+        const std::string why = "its " + c.part + " is larger than 1048576 bytes";
+        EXPECT_EQ(answer, "HTTP/1.1 413 \r\n" + plainHead +
+                              "Error: The request is too large for Quillgate: " + why + ".");
+        EXPECT_EQ(console.text(), "request refused: " + why + "\n");
+    }
+    EXPECT_EQ(served, 0);
+}
+
+TEST_F(ServerRun, ARequestAddressedToAnotherComputerIsAnsweredWithStatus403AndNotServed) {
+    std::atomic<int> served{0};
+    startServing(counting(served));
+    const std::string refused = "HTTP/1.1 403 \r\n" + plainHead +
+                                "Error: Quillgate answers only requests addressed to this computer, such as "
+                                "http://localhost/ or http://127.0.0.1/.";
+    test::ConsoleCapture console;
+    EXPECT_EQ(send(port, "GET /custom-logs HTTP/1.1\r\nHost: evil.example:18481\r\n\r\n"), refused);
+    EXPECT_EQ(send(port, "GET /custom-logs HTTP/1.1\r\nHost: localhost\r\nhost: evil.example\r\n\r\n"),
+              refused);
+    EXPECT_EQ(console.text(),
+              "request refused: its Host header names another computer: \"evil.example:18481\"\n"
+              "request refused: its Host header names another computer: \"evil.example\"\n");
+    EXPECT_EQ(served, 0);
+
+    EXPECT_EQ(send(port, "GET /main.php HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n"),
+              "HTTP/1.1 200 \r\n\r\nserved");
+    EXPECT_EQ(send(port, "GET /main.php HTTP/1.1\r\n\r\n"), "HTTP/1.1 200 \r\n\r\nserved");
+    EXPECT_EQ(served, 2);
+}
+
 TEST_F(ServerRun, AServerAddressThatIsNoAddressIsNamedInTheFailureOfTheFetch) {
     test::ScopedEnvironment noAddress("QUILLGATE_SERVER", "no server here");
     startServing([](const Uri& uri, const OptionalForm& params, const RequestEnvironment& env) {
@@ -365,6 +436,26 @@ TEST_F(ServerRun, AcceptsThatFindNoDescriptorsAreReportedAndServingGoesOnOnceThe
     ::close(browser);
     EXPECT_EQ(answer, "HTTP/1.1 200 \r\n\r\npage");
     EXPECT_EQ(get(port, "/town.php"), "HTTP/1.1 200 \r\n\r\npage");
+}
+
+TEST_F(ServerRun, ADamagedSessionsDatabaseEndsTheStartWithAFailureThatNamesItAndWhatToDo) {
+    const std::string file = getFilePathFor(FolderKind::state, "sessions.sqlite3");
+    dbExec(*Database::open(file), createSessionsTableSql, {});
+    test::damageDatabaseSchema(file);
+    test::ConsoleCapture console;
+    start(answering("page"));
+    serverThread.join();
+    console.text();
+    ASSERT_TRUE(ended);
+    try {
+        std::rethrow_exception(ended);
+    } catch (const Failure& e) {
+        EXPECT_EQ(e.text(),
+                  "the sessions database " + file +
+                      " cannot be used: database disk image is malformed. If it is damaged, move it "
+                      "out of the way (or delete it) and start Quillgate again; it remembers only "
+                      "which game server each login was for, so you then log in once more");
+    }
 }
 
 TEST_F(ServerRun, APortInUseEndsTheServer) {

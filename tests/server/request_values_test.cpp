@@ -55,6 +55,17 @@ TEST(RequestValues, AFailureIsAnsweredAsPlainTextWithStatus500) {
     EXPECT_EQ(answer.body, "Error:\n\nuser error (no luck)");
 }
 
+TEST(RequestValues, OnlyAHostOfTheLoopbackNamesThisComputer) {
+    for (const char* host : {"localhost", "LocalHost:18481", "localhost:", " localhost:80 ", "127.0.0.1",
+                             "127.0.0.1:18481", "127.255.0.9:1", "[::1]", "[::1]:18481"})
+        EXPECT_TRUE(namesLoopback(host)) << host;
+    for (const char* host :
+         {"evil.example:18481", "localhost.evil.example", "evil.localhost", "127.0.0.1.evil.example",
+          "128.0.0.1", "127.0.0.256", "127.0.0", "127.0.0.1.", "0127.0.0.1", "[::2]", "[::1", "::1",
+          "localhost:80x", "localhost:18481:1", "", "[::1]x"})
+        EXPECT_FALSE(namesLoopback(host)) << host;
+}
+
 TEST(RequestValues, AReadFailureIsPrintedWithItsSecretsMasked) {
     struct Case {
         ReadFailure failure;

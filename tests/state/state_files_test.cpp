@@ -22,7 +22,7 @@ TEST(StateFiles, MissingFileGivesEmptyMapAfterItsNoteAndIsNotCreated) {
     EXPECT_FALSE(scratch.hasStateFile("char-Bob.state"));
 }
 
-TEST(StateFiles, ReadsOneMapFollowedByAtMostOneLineBreak) {
+TEST(StateFiles, ReadsOneMapAsAnEditorMayLeaveIt) {
     const std::string map = R"(fromList [("a","1"),("b","x\"y")])";
     const StateMap entries{{"a", "1"}, {"b", "x\"y"}};
     struct Case {
@@ -33,12 +33,16 @@ TEST(StateFiles, ReadsOneMapFollowedByAtMostOneLineBreak) {
         {map + "\n", entries},
         {map, entries},
         {"fromList []\r\n", StateMap{}},
-        {map + "\r\n\r\n", std::nullopt},
-        {map + "\n\n", std::nullopt},
+        // An editor's empty last line, trailing blanks, a byte-order mark.
+        {map + "\r\n\r\n", entries},
+        {map + "\n\n", entries},
+        {map + " \t\r\n", entries},
+        {"\xef\xbb\xbf" + map + "\r\n", entries},
         {"\r\n", std::nullopt},
         {"", std::nullopt},
-        {map + " \r\n", std::nullopt},
+        {"\xef\xbb\xbf\r\n", std::nullopt},
         {map + "\r\n" + map + "\r\n", std::nullopt},
+        {map + "\r\nx", std::nullopt},
         {map.substr(0, map.size() - 1) + "\r\n", std::nullopt},
     };
     for (const Case& c : cases) {

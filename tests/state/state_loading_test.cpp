@@ -128,10 +128,10 @@ TEST(StateLoading, FailsOnAPageItCannotHaveOrADamagedFile) {
     EXPECT_FALSE(scratch.hasStateFile("daymap-Bob-1000-1234.state"));
 
     playBob(game);
-    scratch.writeStateBytes("char-Bob.state", "fromList [(\"a\",\"1\")]\r\n\r\n");
+    scratch.writeStateBytes("char-Bob.state", "fromList [(\"a\",\"1\")\r\n");
     EXPECT_THROW(loadStateFromFiles(game.request(bobCookie)), UserError);
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(scratch.readStateBytes("char-Bob.state"), "fromList [(\"a\",\"1\")]\r\n\r\n");
+    EXPECT_EQ(scratch.readStateBytes("char-Bob.state"), "fromList [(\"a\",\"1\")\r\n");
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 #include "base/failure.h"
 #include "platform/scratch_folder.h"
@@ -98,14 +101,95 @@ TEST_F(DatabaseTest, KeepsOtherProgramsTextsBeyondOneByteAsTheyStand) {
                      "\xc3"}}));
 }
 
-TEST_F(DatabaseTest, FailsAtOnceOnADatabaseLockedElsewhere) {
+// The system's file layer made the default, noting each time a connection
+// sleeps: a statement that finds the file locked sleeps while it waits.
+class LockWaitWatch {
+  public:
+    LockWaitWatch() : base_(sqlite3_vfs_find(nullptr)), vfs_(*base_) {
+        watching = this;
+        vfs_.zName = "lock-wait-watch";
+        vfs_.xSleep = [](sqlite3_vfs*, int microseconds) {
+            watching->noteSleep();
+            return watching->base_->xSleep(watching->base_, microseconds);
+        };
+        sqlite3_vfs_register(&vfs_, 1);
+    }
+    ~LockWaitWatch() {
+        sqlite3_vfs_unregister(&vfs_);
+        watching = nullptr;
+    }
+    LockWaitWatch(const LockWaitWatch&) = delete;
+    LockWaitWatch& operator=(const LockWaitWatch&) = delete;
+
+    // Until a connection sleeps, or the work that should have slept has ended.
+    void waitForASleep() {
+        std::unique_lock lock(mutex_);
+        slept_.wait(lock, [&] { return sleeps_ > 0 || ended_; });
+        sleeps_ = 0;
+        ended_ = false;
+    }
+    void workEnded() {
+        std::lock_guard lock(mutex_);
+        ended_ = true;
+        slept_.notify_all();
+    }
+
+  private:
+    void noteSleep() {
+        std::lock_guard lock(mutex_);
+        ++sleeps_;
+        slept_.notify_all();
+    }
+
+    static inline LockWaitWatch* watching = nullptr;
+    sqlite3_vfs* base_;
+    sqlite3_vfs vfs_;
+    std::mutex mutex_;
+    std::condition_variable slept_;
+    int sleeps_ = 0;
+    bool ended_ = false;
+};
+
+TEST(DatabaseLocks, AStatementWaitsForALockHeldElsewhereAndThenRuns) {
+    ScratchFolder scratch;
+    LockWaitWatch watch;
+    auto db = Database::open(scratch / "test.sqlite3");
     dbExec(*db, "CREATE TABLE t(a)", {});
-    auto other = Database::open(scratch / "test.sqlite3");
-    dbExec(*other, "BEGIN EXCLUSIVE", {});
-    EXPECT_EQ(failingConsole("SELECT a FROM t"),
+    // A read transaction, a write transaction, and one that keeps readers out too.
+    const std::vector<std::vector<std::string>> holds = {
+        {"BEGIN", "SELECT count(*) FROM t"}, {"BEGIN IMMEDIATE"}, {"BEGIN EXCLUSIVE"}};
+    for (int round = 0; const auto& hold : holds) {
+        SCOPED_TRACE(hold.front());
+        auto other = Database::open(scratch / "test.sqlite3");
+        for (const std::string& sql : hold) dbQuery(*other, sql, {});
+        std::string failure;
+        std::thread writer([&] {
+            try {
+                for (int i = 0; i < 5; ++i) dbExec(*db, "INSERT INTO t VALUES(?)", {std::to_string(i)});
+            } catch (const Failure& e) {
+                failure = e.what();
+            }
+            watch.workEnded();
+        });
+        watch.waitForASleep();
+        dbExec(*other, "COMMIT", {});
+        writer.join();
+        EXPECT_EQ(failure, "");
+        round += 5;
+        EXPECT_EQ(dbQuery(*db, "SELECT count(*) FROM t", {}), Rows{{std::to_string(round)}});
+    }
+}
+
+TEST_F(DatabaseTest, FailsOnceALockHeldElsewhereOutlastsItsWait) {
+    dbExec(*db, "CREATE TABLE t(a)", {});
+    auto impatient = Database::open(scratch / "test.sqlite3", std::chrono::milliseconds(10));
+    dbExec(*db, "BEGIN EXCLUSIVE", {});
+    testing::internal::CaptureStdout();
+    EXPECT_THROW(dbQuery(*impatient, "SELECT a FROM t", {}), Failure);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "db exception: database is locked\n  for query: SELECT a FROM t\n");
-    dbExec(*other, "COMMIT", {});
-    EXPECT_EQ(dbQuery(*db, "SELECT a FROM t", {}), Rows{});
+    dbExec(*db, "COMMIT", {});
+    EXPECT_EQ(dbQuery(*impatient, "SELECT a FROM t", {}), Rows{});
 }
 
 TEST_F(DatabaseTest, OpensInSerializedMode) {
