@@ -15,12 +15,20 @@ StateSet::StateSet(StateMap entries) : node_(std::make_shared<Node>()) {
 
 StateSet::StateSet(std::initializer_list<StateMap::value_type> entries) : StateSet(StateMap(entries)) {}
 
+StateSet::StateSet(const StateSet& other) : node_(other.node_) { node_->shared = true; }
+
+StateSet& StateSet::operator=(const StateSet& other) {
+    other.node_->shared = true;
+    node_ = other.node_;
+    return *this;
+}
+
 StateMap& StateSet::edit() {
-    // A map held by this set alone has no other reader; one that was printed
+    // A map that was never shared has no other reader; one that was printed
     // moves to a fresh node, so that the printed text never outlives its entries.
-    if (node_.use_count() != 1 || !node_->printed.empty()) {
+    if (node_->shared || !node_->printed.empty()) {
         auto fresh = std::make_shared<Node>();
-        fresh->entries = node_.use_count() == 1 ? std::move(node_->entries) : node_->entries;
+        fresh->entries = node_->shared ? node_->entries : std::move(node_->entries);
         node_ = std::move(fresh);
     }
     return node_->entries;

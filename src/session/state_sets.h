@@ -1,6 +1,7 @@
 #pragma once
 // The state of one page request: five maps from name to value text. Set and
 // entry names are compared exactly, case included.
+#include <atomic>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -26,6 +27,13 @@ class StateSet {
     StateSet();
     StateSet(StateMap entries);  // NOLINT(google-explicit-constructor): a set is its map
     StateSet(std::initializer_list<StateMap::value_type> entries);
+    // A copy marks the map as shared for good: from then on a change copies it,
+    // so that a map another thread may read is never changed in place.
+    StateSet(const StateSet& other);
+    StateSet& operator=(const StateSet& other);
+    StateSet(StateSet&&) noexcept = default;
+    StateSet& operator=(StateSet&&) noexcept = default;
+    ~StateSet() = default;
 
     const StateMap& entries() const { return node_->entries; }
     const_iterator begin() const { return entries().begin(); }
@@ -55,6 +63,7 @@ class StateSet {
   private:
     struct Node {
         StateMap entries;
+        std::atomic<bool> shared{false};
         mutable std::once_flag printing;
         mutable std::string printed;
     };

@@ -72,3 +72,28 @@ TEST(StateSets, ResetFightStateRemovesOnlyDayEntriesStartingWithFightDot) {
 
 }  // namespace
 }  // namespace qg
+
+namespace qg {
+namespace {
+
+// A copy is a snapshot: it shares the map until one side changes, and keeps its
+// entries and its printed text whatever the other does.
+TEST(StateSet, ASnapshotKeepsItsEntriesAndItsPrintedTextWhileTheSetChanges) {
+    StateSet set{{"a", "1"}};
+    EXPECT_EQ(set.printedText(), "fromList [(\"a\",\"1\")]");
+    StateSet snapshot = set;
+    EXPECT_TRUE(snapshot.shares(set));
+    set["a"] = "2";
+    set.erase("missing");
+    EXPECT_FALSE(snapshot.shares(set));
+    EXPECT_EQ(snapshot, (StateMap{{"a", "1"}}));
+    EXPECT_EQ(snapshot.printedText(), "fromList [(\"a\",\"1\")]");
+    EXPECT_EQ(set.printedText(), "fromList [(\"a\",\"2\")]");
+    StateSet alone{{"b", "1"}};
+    alone.printedText();
+    alone["b"] = "2";  // printed, then changed: the text follows the entries
+    EXPECT_EQ(alone.printedText(), "fromList [(\"b\",\"2\")]");
+}
+
+}  // namespace
+}  // namespace qg
