@@ -127,14 +127,9 @@ std::optional<ReadableJson> readableJson(std::string_view text) {
     }
 }
 
-std::optional<JsonDocument> parseJson(std::string_view text, JsonNumbers numbers) {
+std::optional<JsonDocument> parseJson(std::string_view text) {
     if (text.empty()) return std::nullopt;
     JsonDocument document;
-    if (numbers == JsonNumbers::asText) {
-        document.Parse<readerFlags>(text.data(), text.size());
-        if (document.HasParseError()) return std::nullopt;
-        return document;
-    }
     bool parsed = false;
     auto fill = [&](JsonDocument& target) {
         rapidjson::MemoryStream bytes(text.data(), text.size());

@@ -16,12 +16,8 @@ using JsonValue = rapidjson::Value;
 // A parsed text; it owns all its values, which live as long as it does.
 using JsonDocument = rapidjson::Document;
 
-// How numbers are kept: as numbers, or as strings holding their text exactly as
-// sent, for values handed back to the game that must not be rounded.
-enum class JsonNumbers { asNumbers, asText };
-
 // The one JSON value that the text holds (white space around it allowed); nothing otherwise.
-std::optional<JsonDocument> parseJson(std::string_view text, JsonNumbers numbers = JsonNumbers::asNumbers);
+std::optional<JsonDocument> parseJson(std::string_view text);
 
 // rapidjson's reader refuses a number beyond a double's range even when it is
 // to hand numbers on as their digits. This is such a text made readable: each

@@ -81,18 +81,6 @@ TEST(Json, NumbersReadExactly) {
                             "[1.8e308]", "01", "[1e+]"})
         EXPECT_FALSE(parseJson(bad)) << bad;
     EXPECT_EQ(jsonString(*parseJson(R"(["a\"0e100"])")->GetArray().Begin()), "a\"0e100");
-    EXPECT_EQ(jsonString(*parseJson("\"0e100\"", JsonNumbers::asText)), "0e100");
-}
-
-TEST(Json, NumbersAsTextKeepTheirDigits) {
-    const char* text = R"({"id":123456789012345678901234567890,"x":1.10})";
-    auto asNumbers = parseJson(text);
-    ASSERT_TRUE(asNumbers);
-    EXPECT_TRUE(jsonMember(*asNumbers, "id")->IsNumber());
-    auto asText = parseJson(text, JsonNumbers::asText);
-    ASSERT_TRUE(asText);
-    EXPECT_EQ(jsonString(*jsonMember(*asText, "id")), "123456789012345678901234567890");
-    EXPECT_EQ(jsonString(*jsonMember(*asText, "x")), "1.10");
 }
 
 TEST(Json, OnlyOneWholeValue) {
