@@ -7,8 +7,9 @@ when a figure misses its "must".
     bench/run_bench.py --quillgate build/release/quillgate --tool build/bench-tool/quillgate_bench
 
 --figures repeatable measures only the figures that do not depend on how busy
-the machine is (memory, threads and descriptors), for CI; --figures speed only
-the page times, for quick A/B runs of a change (e.g. with --rounds 300)."""
+the machine is (memory, threads and descriptors; the stops and stored rows of
+the state's sizes), for CI; --figures speed only the page times, for quick A/B
+runs of a change (e.g. with --rounds 300); --figures state only the state's sizes."""
 
 import argparse
 import contextlib
