@@ -5,6 +5,7 @@
 #include "base/console.h"
 #include "base/failure.h"
 #include "base/literal.h"
+#include "game/form_password.h"
 #include "http/answers.h"
 #include "logs/log_viewer.h"
 #include "logs/text_log.h"
@@ -16,7 +17,6 @@
 #include "pages/settings_copy.h"
 #include "scripting/masked_text.h"
 #include "scripting/script_runners.h"
-#include "state/form_password.h"
 #include "state/state_saving.h"
 
 namespace qg {
