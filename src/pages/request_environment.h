@@ -5,9 +5,9 @@
 #include <functional>
 #include <memory>
 
+#include "base/background_tasks.h"
 #include "http/message.h"
 #include "logs/page_load_worker.h"
-#include "pages/background_tasks.h"
 #include "session/ref_type.h"
 
 namespace qg {
