@@ -3,6 +3,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/platform.h"
+
 namespace qg {
 namespace {
 
@@ -108,5 +110,12 @@ std::optional<UtcTime> readUtcTime(std::string_view text) {
 }
 
 double elapsedMs(UtcTime a, UtcTime b) { return static_cast<double>((b - a).count()) / 1e6; }
+
+// The local zone of a UTC reading, from the platform.
+LocalTime localTimeOf(UtcTime utc) {
+    auto seconds = std::chrono::floor<std::chrono::seconds>(utc).time_since_epoch().count();
+    auto zone = platform::localZoneAt(static_cast<std::time_t>(seconds));
+    return LocalTime{utc, zone.offset, zone.name};
+}
 
 }  // namespace qg

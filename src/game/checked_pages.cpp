@@ -3,6 +3,7 @@
 #include "base/console.h"
 #include "base/literal.h"
 #include "base/secrets.h"
+#include "http/page_fetch.h"
 #include "session/connection_exception.h"
 
 namespace qg {
@@ -48,6 +49,17 @@ std::string postPageChecked(const RefType& ref, std::string_view address, const 
     if (page.uri.path == asked.path) return std::move(page.text);
     consoleLine("got uri: " + page.uri.path + " when posting " + asked.path);
     throw UrlMismatchException(std::string(address), std::move(page.uri));
+}
+
+// The login post: the browser's login form, sent over a connection of its own.
+
+FetchResult postLogin(const Uri& requestUri, const FormParams& params, const std::string& userAgent,
+                      const Uri& serverUri) {
+    consoleLine("posting login!");
+    FetchResult result = httpRequestSingle(requestUri, params, {std::nullopt, userAgent, serverUri, nullptr});
+    std::erase_if(result.headers,
+                  [](const Header& h) { return h.first != "Location" && h.first != "Set-Cookie"; });
+    return result;
 }
 
 }  // namespace qg

@@ -272,14 +272,4 @@ TcpStream openTCPConnection(const Uri& address, StreamLimits limits) {
     return connectTcp(host, port, limits);
 }
 
-ExchangeResult requestViaConnchan(ConnectionChannel& channel, ExchangeTarget target) {
-    requireHttpScheme(target.uri);
-    return channel.exchange(target);
-}
-
-ExchangeResult requestViaConnchan(ChannelPlace& place, ExchangeTarget target) {
-    requireHttpScheme(target.uri);
-    return place.exchange(target);
-}
-
 }  // namespace qg

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "pages/background_tasks.h"
+#include "base/background_tasks.h"
 #include "session/ref_type.h"
 
 namespace qg {

@@ -4,7 +4,7 @@
 // submit_page) and automate.lua runs on its page. A script that fails shows a
 // red box in the page; the request itself still succeeds.
 #include "base/form.h"
-#include "pages/page_step.h"
+#include "pages/page_road.h"
 #include "session/ref_type.h"
 
 namespace qg {

@@ -5,7 +5,7 @@
 #include "base/console.h"
 #include "game/api.h"
 #include "http/answers.h"
-#include "pages/page_step.h"
+#include "pages/page_road.h"
 #include "pages/script_parameters.h"
 #include "scripting/masked_text.h"
 #include "scripting/script_runners.h"

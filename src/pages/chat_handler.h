@@ -5,7 +5,7 @@
 // program's own. Only "/newchatmessages.php" goes through chat.lua, whose
 // failure is printed as "chat error: " and leaves the fetched text. No state,
 // page scripts, page-load log or status box is involved.
-#include "pages/request_environment.h"
+#include "pages/page_road.h"
 
 namespace qg {
 

@@ -4,9 +4,9 @@
 
 #include "base/console.h"
 #include "logs/text_log.h"
-#include "pages/forwarded_page.h"
 #include "pages/login.h"
 #include "pages/own_pages.h"
+#include "pages/page_road.h"
 #include "pages/settings_copy.h"
 
 namespace qg {

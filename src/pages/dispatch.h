@@ -5,9 +5,9 @@
 // a readable state; the others are then refused and the request is forwarded
 // like any page. A logout with a readable state first stores the settings copy,
 // and is not forwarded when that fails.
+#include "base/background_tasks.h"
 #include "base/form.h"
 #include "http/message.h"
-#include "pages/background_tasks.h"
 #include "session/ref_type.h"
 
 namespace qg {

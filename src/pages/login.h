@@ -5,9 +5,9 @@
 // the game's API gives, its state is prepared afresh, the settings copy is
 // restored, automate.lua runs once, the character's older detailed logs are
 // compressed in the background, and the browser goes on to "game.php".
+#include "base/background_tasks.h"
 #include "base/form.h"
 #include "http/message.h"
-#include "pages/background_tasks.h"
 #include "session/ref_type.h"
 
 namespace qg {

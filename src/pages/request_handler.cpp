@@ -6,7 +6,7 @@
 #include "logs/text_log.h"
 #include "pages/api_status.h"
 #include "pages/dispatch.h"
-#include "pages/page_step.h"
+#include "pages/page_road.h"
 #include "pages/script_parameters.h"
 #include "session/session_id.h"
 #include "state/state_database.h"

@@ -7,7 +7,7 @@
 #include <functional>
 #include <stop_token>
 
-#include "pages/request_environment.h"
+#include "pages/page_road.h"
 
 namespace qg {
 

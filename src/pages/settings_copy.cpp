@@ -8,8 +8,8 @@
 #include "base/failure.h"
 #include "base/literal.h"
 #include "base/version.h"
+#include "game/character_pane.h"
 #include "game/checked_pages.h"
-#include "state/character_pane.h"
 #include "state/server_settings.h"
 #include "state/state_saving.h"
 

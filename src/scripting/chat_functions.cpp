@@ -1,6 +1,6 @@
 #include "scripting/chat_functions.h"
 
-#include "state/form_password.h"
+#include "game/form_password.h"
 #include "state/state_database.h"
 #include "state/state_files.h"
 

@@ -17,7 +17,7 @@
 
 #include "base/failure.h"
 #include "http/connection_channel.h"
-#include "pages/request_environment.h"
+#include "pages/page_road.h"
 
 namespace qg {
 

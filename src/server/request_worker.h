@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "base/turns.h"
-#include "pages/request_environment.h"
+#include "pages/page_road.h"
 
 namespace qg {
 

@@ -6,10 +6,10 @@
 #include "base/console.h"
 #include "base/failure.h"
 #include "base/literal.h"
+#include "game/character_pane.h"
+#include "game/character_sheet.h"
+#include "game/form_password.h"
 #include "session/session_id.h"
-#include "state/character_pane.h"
-#include "state/character_sheet.h"
-#include "state/form_password.h"
 #include "state/state_files.h"
 
 namespace qg {

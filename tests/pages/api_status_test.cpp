@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "game/api.h"
-#include "pages/page_step.h"
+#include "pages/page_road.h"
 #include "session/connection_exception.h"
 #include "support/console_capture.h"
 #include "support/gate.h"

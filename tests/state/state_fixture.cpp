@@ -103,32 +103,6 @@ RefType FakeGame::request(std::optional<std::string> cookie, std::optional<std::
     return ref;
 }
 
-std::string charpanePage(std::string_view name, std::string_view turnsplayed, std::string_view turnsthisrun,
-                         std::string_view rollover, std::string_view pwdhash) {
-    std::string page = "<html><head><script>\n";
-    page += "var turnsplayed = " + std::string(turnsplayed) + ";\n";
-    page += "var turnsthisrun = " + std::string(turnsthisrun) + ";\n";
-    page += "var rollover = " + std::string(rollover) + ";\n";
-    page += "var pwdhash = \"" + std::string(pwdhash) + "\";\n";
-    page += "</script></head><body><center><a class=nounder target=mainpane href=\"charsheet.php\"><b>" +
-            std::string(name) + "</b></a><br>Level 3</center></body></html>";
-    return page;
-}
-
-std::string charsheetPage(std::optional<std::string> ascensions, std::string_view dayTotal,
-                          std::string_view dayThisRun) {
-    std::string page = "<html><body><table>";
-    if (ascensions)
-        page += "<tr><td align=right><a href=\"ascensionhistory.php\">Ascensions:</a></td><td><b>" +
-                *ascensions + "</b></td></tr>";
-    page += "<tr><td align=right>Days Played (total):</td><td><b>" + std::string(dayTotal) + "</b></td></tr>";
-    page += "<tr><td align=right>Days Played (this run):</td><td><b>" + std::string(dayThisRun) +
-            "</b></td></tr>";
-    page += "<tr><td align=right>Sign:</td><td><b>The Wombat</b></td></tr>";
-    page += "</table></body></html>";
-    return page;
-}
-
 DatabaseActionFn StateDatabases::withStateDb() {
     return makeWithStateDb(writers.queues().queueStateDatabaseAction);
 }

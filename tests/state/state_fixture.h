@@ -13,6 +13,7 @@
 #include "session/ref_type.h"
 #include "session/state_sets.h"
 #include "storage/database_writers.h"
+#include "support/character_pages.h"
 
 namespace qg::test {
 
@@ -59,13 +60,6 @@ class FakeGame {
     std::string apiStatus_ = "{}";
     std::vector<std::string> fetched_;
 };
-
-// The pane of a character with these counts and form password.
-std::string charpanePage(std::string_view name, std::string_view turnsplayed, std::string_view turnsthisrun,
-                         std::string_view rollover, std::string_view pwdhash = "0123456789abcdef");
-// The newer sheet, with its total and this run's days; no ascension row for the first run.
-std::string charsheetPage(std::optional<std::string> ascensions, std::string_view dayTotal,
-                          std::string_view dayThisRun);
 
 inline const std::string bobCookie = "PHPSESSID=bobsession1";
 

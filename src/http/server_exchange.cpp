@@ -1,15 +1,66 @@
-// Reading a server's answer: the head line by line, then the body as the
-// status code and the headers say (Content-Length, chunked, or to the close).
+#include "http/server_exchange.h"
+
 #include <cctype>
 #include <cstdint>
 #include <span>
+#include <stop_token>
 
+#include "base/ascii_case.h"
 #include "base/console.h"
 #include "base/literal.h"
+#include "base/secrets.h"
+#include "base/version.h"
 #include "http/header_lines.h"
-#include "http/server_exchange.h"
 
 namespace qg {
+
+// Building the request for the server.
+
+void requireHttpScheme(const Uri& uri) {
+    std::string scheme = asciiLowered(uri.scheme.value_or(""));
+    if (scheme == "http") return;
+    std::string address = maskUriText(printed(uri), PwdMasking::mask);
+    if (scheme.empty()) throw Failure("cannot fetch " + address + ": it is not an absolute http address");
+    throw Failure("cannot fetch " + address + ": only http addresses are fetched, and this one is " + scheme);
+}
+
+namespace {
+
+// A value with a line break in it would end its header line early, and what
+// follows would pass for a header of its own.
+void requireOneLineHeaders(const Headers& headers) {
+    for (const auto& [name, value] : headers)
+        if (value.find_first_of("\r\n") != std::string::npos)
+            throw Failure("the request's " + name + " header holds a line break, so the request is not sent");
+}
+
+}  // namespace
+
+ExchangeTarget buildServerRequest(const std::string& userAgent, const std::optional<std::string>& cookie,
+                                  const Uri& uri, const std::optional<FormParams>& params) {
+    Request request;
+    std::string host = uri.host();
+    if (auto port = uri.port(); port && !port->empty()) host += ":" + *port;
+    request.headers.emplace_back("Host", std::move(host));
+    request.headers.emplace_back("User-Agent", userAgent);
+    if (cookie) request.headers.emplace_back("Cookie", *cookie);
+    if (params) {
+        request.method = "POST";
+        request.body = formEncode(*params);
+        request.headers.emplace_back("Content-Length", std::to_string(request.body.size()));
+        request.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
+    } else {
+        request.method = "GET";
+    }
+    request.target.path = uri.path.empty() ? "/" : uri.path;
+    request.target.query = uri.query;
+    requireOneLineHeaders(request.headers);
+    return {uri, std::move(request)};
+}
+
+// Reading a server's answer: the head line by line, then the body as the
+// status code and the headers say (Content-Length, chunked, or to the close).
+
 namespace {
 
 constexpr std::size_t headLimit = 1024 * 1024;
@@ -160,6 +211,70 @@ ReadResult<Response> readResponse(TcpStream& stream, const Request& sent) {
         if (auto failure = readBody(stream, *answer)) return *failure;
         return head;
     }
+}
+
+// The one-shot exchange: a connection of its own for one request.
+
+namespace {
+
+// The request head as the console may show it: cookie values and the query's
+// secrets masked, without the empty line that ends it.
+std::string maskedRequestHead(const Request& request) {
+    std::string out =
+        request.method + " " + maskUriText(request.target.toString(), PwdMasking::mask) + " HTTP/1.1";
+    for (const auto& [name, value] : request.headers) {
+        bool cookie = findHeaderNoCase({{name, value}}, "Cookie").has_value();
+        out += "\r\n" + name + ": " + (cookie ? maskCookie(value) : value);
+    }
+    return out;
+}
+
+// The read failure as the one-shot result prints it: "Left ErrorClosed", "Left (ErrorParse \"...\")".
+std::string printedLeft(const ReadFailure& failure) {
+    std::string form = printReadFailure(failure);
+    bool carriesText = failure.kind != ReadFailure::Kind::reset && failure.kind != ReadFailure::Kind::closed;
+    return carriesText ? "Left (" + form + ")" : "Left " + form;
+}
+
+}  // namespace
+
+ExchangeResult simpleHTTP(const ExchangeTarget& target, StreamLimits limits, const std::stop_token& stop) {
+    TcpStream stream = openTCPConnection(target.uri, limits);
+    std::stop_callback interrupt(stop, [&stream] { stream.interrupt(); });
+    stream.startAnswerClock();
+    stream.write(printRequestHead(target.request), target.request.body);
+    ReadResult<Response> answer = readResponse(stream, target.request);
+    stream.close();
+    if (auto* failure = std::get_if<ReadFailure>(&answer)) {
+        std::string result = printedLeft(*failure);
+        consoleLine("simpleHTTP: " + result + " while downloading " + maskedRequestHead(target.request));
+        throw Failure("simpleHTTP [" + result + "]");
+    }
+    return {target.uri, std::move(std::get<Response>(answer))};
+}
+
+DownloadAnswer downloadOnce(const Uri& uri) { return downloadOnce(uri, std::stop_token{}); }
+
+DownloadAnswer downloadOnce(const Uri& uri, const std::stop_token& stop) {
+    Response answer =
+        simpleHTTP(buildServerRequest(std::string(programUserAgent), std::nullopt, uri, std::nullopt), {},
+                   stop)
+            .answer;
+    return {answer.status, std::move(answer.body)};
+}
+
+std::string downloadUri(const Uri& uri) { return downloadOnce(uri).body; }
+
+// A request handed to a session's connection channel.
+
+ExchangeResult requestViaConnchan(ConnectionChannel& channel, ExchangeTarget target) {
+    requireHttpScheme(target.uri);
+    return channel.exchange(target);
+}
+
+ExchangeResult requestViaConnchan(ChannelPlace& place, ExchangeTarget target) {
+    requireHttpScheme(target.uri);
+    return place.exchange(target);
 }
 
 }  // namespace qg

@@ -1,4 +1,4 @@
-#include "state/character_pane.h"
+#include "game/character_pane.h"
 
 #include "base/literal.h"
 #include "base/pattern.h"

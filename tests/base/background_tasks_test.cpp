@@ -1,4 +1,4 @@
-#include "pages/background_tasks.h"
+#include "base/background_tasks.h"
 
 #include <gtest/gtest.h>
 

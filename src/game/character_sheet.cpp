@@ -1,4 +1,4 @@
-#include "state/character_sheet.h"
+#include "game/character_sheet.h"
 
 #include "base/failure.h"
 #include "base/literal.h"

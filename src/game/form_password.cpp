@@ -1,4 +1,4 @@
-#include "state/form_password.h"
+#include "game/form_password.h"
 
 #include "base/console.h"
 #include "base/failure.h"

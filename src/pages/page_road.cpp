@@ -1,19 +1,37 @@
-#include "pages/page_step.h"
+#include "pages/page_road.h"
+
+#include <fmt/format.h>
 
 #include <variant>
 
 #include "base/console.h"
+#include "base/secrets.h"
 #include "base/time.h"
+#include "http/answers.h"
 #include "http/page_fetch.h"
 #include "logs/page_load_log.h"
 #include "logs/text_log.h"
+#include "pages/automation.h"
 #include "pages/message_box.h"
 #include "pages/script_parameters.h"
 #include "scripting/masked_text.h"
 #include "scripting/script_runners.h"
+#include "session/session_id.h"
+#include "state/state_files.h"
 #include "state/state_saving.h"
 
 namespace qg {
+
+RefType recordOf(const RequestEnvironment& env) {
+    RefType ref;
+    ref.connection = env.connection;
+    ref.stateRef = std::make_shared<StateHolder>();
+    ref.stateFiles = std::make_shared<StateFileRecord>();
+    ref.sessionData = env.sessionData;
+    ref.logChannel = env.logChannel;
+    return ref;
+}
+
 namespace {
 
 std::string requestText(const Uri& uri, const OptionalForm& params) {
@@ -79,6 +97,51 @@ PageTriple fetchProcessedPage(const RefType& ref, const Uri& uri, const Optional
     std::string text = outcome.failed ? "<pre>" + outcome.text + "</pre>" : std::move(outcome.text);
     log_debug_msg(ref, "return page: " + requestText(uri, params));
     return {std::move(text), std::move(outcome.uri), {{"Content-Type", "text/html; charset=UTF-8"}}};
+}
+
+Response statelessPageStep(const RefType& ref, const Uri& requestUri, const OptionalForm& params) {
+    PageTriple page = fetchProcessedPage(ref, requestUri, params);
+    if (page.uri.path == "/fight.php" || page.uri.path == "/choice.php")
+        return htmlResponse(addErrorMessageToPage("Error: quillgate can't read state!", page.text), {});
+    return handlereq(ref, requestUri, page.uri, std::move(page.headers), params, page.text);
+}
+
+Response statefulPageStep(const RefType& ref, const Uri& requestUri, const OptionalForm& params,
+                          const FormParams& allparams) {
+    auto automation = getStateValue(ref.stateRef, "character", "run automation scripts");
+    PageTriple page = automation == "no" ? fetchProcessedPage(ref, requestUri, params)
+                                         : interceptAndAutomate(ref, requestUri, params, allparams);
+    return handlingStep(ref, requestUri, params, allparams, std::move(page));
+}
+
+Response handlingStep(const RefType& ref, const Uri& requestUri, const OptionalForm& params,
+                      const FormParams& allparams, PageTriple page) {
+    log_debug_msg(ref, "handling: " + loggedForm(page.uri) + "  <- " + loggedForm(requestUri) + " [" +
+                           loggedForm(allparams) + "]");
+    return handlereq(ref, requestUri, page.uri, std::move(page.headers), params, page.text);
+}
+
+Response handlereq(const RefType& ref, const Uri& requestUri, const Uri& pageUri, Headers extraHeaders,
+                   const OptionalForm& params, const std::string& pageText) {
+    log_debug_msg(ref, fmt::format("handlereq: got uri: {} | {} (from {}), size {}, params: {}", pageUri.path,
+                                   maskUriText(pageUri.query, PwdMasking::mask), loggedForm(requestUri),
+                                   pageText.size(), loggedForm(params)));
+    const bool stateReadable = canReadState(ref);
+    if (stateReadable) {
+        log_debug_msg(ref, "handlereq: saving state");
+        saveState(ref);
+    } else {
+        log_debug_msg(ref, "handlereq: no state yet");
+    }
+    FormParams scriptParams = scriptParameters(requestUri, pageUri, params);
+    auto printed = logTimeInterval(ref, "printing: " + loggedForm(requestUri), [&] {
+        return runPrinterScript(ref, requestUri, pageUri, pageText, scriptParams);
+    });
+    if (stateReadable) saveState(ref);
+    if (auto* failure = std::get_if<ScriptFailure>(&printed))
+        return htmlResponse(addErrorMessageToPage("printer.lua error: " + failure->shown(), pageText),
+                            std::move(extraHeaders));
+    return htmlResponse(std::move(std::get<std::string>(printed)), std::move(extraHeaders));
 }
 
 }  // namespace qg
