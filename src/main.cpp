@@ -69,6 +69,7 @@ void allowManyConnections() {
 }  // namespace
 
 int main() {
+    qg::platform::tuneAllocator();
     try {
         qg::platform::platformSocketInit([] { serve(); });
     } catch (const std::exception& e) {
