@@ -208,7 +208,7 @@ void runproxyserver(RequestHandler pageHandler, RequestHandler chatHandler, Serv
     auto onInterrupt = options.onInterrupt ? options.onInterrupt : platform::onInterrupt;
     onInterrupt([stop] { stop->interrupt(); });
 
-    TcpListener listener(options.port());
+    TcpListener listener(options.port);
     const std::uint16_t port = listener.port();
     auto core = std::make_unique<ServerCore>(pageHandler, chatHandler, logChannel, quiet, options.channels);
     stop->attach(&listener);

@@ -64,7 +64,7 @@ class ServerRun : public ::testing::Test {
 
     void start(RequestHandler page, RequestHandler chat = answering("chat")) {
         ServerOptions options;
-        options.port = [p = port] { return p; };
+        options.port = port;
         options.startupUpdate = [this](std::stop_token) { loading.wait(); };
         options.openBrowser = [this](std::uint16_t p) { browserOpened.set_value(p); };
         options.onInterrupt = [this](std::function<void()> handler) { interrupt = std::move(handler); };
