@@ -64,8 +64,8 @@ struct ServerCore {
           writers(quiet),
           pageLoads(std::make_shared<PageLoadWorker>(quiet)),
           sessionsDb(openSessionsDatabase()),
-          pageWorker(pageServing(pageHandler, serverLog)),
-          chatWorker(chatServing(chatHandler)),
+          pageWorker(pageHandler, serverLog),
+          chatWorker(chatHandler),
           context{*sessionsDb, sessionMap, pageWorker, chatWorker,      logChannel, writers.queues(),
                   serverLog,   pageLoads,  tasks,      channelSettings, *quiet} {}
 
