@@ -13,6 +13,7 @@
 #include "logs/log_viewer.h"
 #include "lua_passes.h"
 #include "page_timing.h"
+#include "platform/platform.h"
 #include "process_sample.h"
 #include "state_preparation.h"
 
@@ -131,6 +132,8 @@ constexpr Command commands[] = {
 }  // namespace bench
 
 int main(int argc, char** argv) {
+    // Measured with the allocator set up as the proxy sets it up.
+    qg::platform::tuneAllocator();
     if (argc < 2) {
         std::fprintf(stderr,
                      "usage: quillgate_bench prepare|time|soak|make-log|view|passes|check-state [--option "

@@ -52,10 +52,10 @@ void allowManyConnections() {
 [[noreturn]] void serve() {
     announceStart();
     allowManyConnections();
-    qg::ServerOptions options;
-    options.port = [text = qg::getEnvironmentSetting("QUILLGATE_PORT")] { return qg::readPort(text); };
     int status = failedStatus;
     try {
+        qg::ServerOptions options;
+        options.port = qg::readPort(qg::getEnvironmentSetting("QUILLGATE_PORT"));
         qg::runproxyserver(qg::makeProxyHandler(), qg::chatHandler, std::move(options));
     } catch (const qg::Interrupted& e) {
         qg::consoleLine("mainError: " + qg::failureText(e));
@@ -69,6 +69,7 @@ void allowManyConnections() {
 }  // namespace
 
 int main() {
+    qg::platform::tuneAllocator();
     try {
         qg::platform::platformSocketInit([] { serve(); });
     } catch (const std::exception& e) {

@@ -79,6 +79,12 @@ int processId();
 // thread: strerror may hand every caller the same buffer.
 std::string errorText(int error);
 
+// Sets the allocator up for a program that works one page at a time on many
+// threads: few arenas, and the memory a page frees kept for the next page
+// rather than handed back and asked for again. A program calls it first, before
+// it starts a thread. Does nothing on Windows, whose heap needs no setting.
+void tuneAllocator();
+
 // Gives freed memory back to the system when the allocator keeps much more than
 // the next pages need: glibc gives back only the free top of its heaps by
 // itself, so that after a burst of work (a backlog behind a slow disk, say) the

@@ -56,22 +56,6 @@ const std::error_category& errnoCategory() {
 
 [[noreturn]] void failWithErrno(const std::string& what) { failWith(errno, what); }
 
-// Every browser connection and every background task gets a thread of its own,
-// and glibc would hand threads that meet in malloc new arenas, up to eight per
-// core, each keeping its freed memory: the resident size then climbs in steps
-// for hours. Two arenas serve a proxy that works one page at a time.
-[[maybe_unused]] const bool allocatorArenasLimited = ::mallopt(M_ARENA_MAX, 2) == 1;
-
-// A page's work frees a megabyte or so, and glibc would give the top of its
-// heap back to the system at once (above 128 kB) only to ask for it again at
-// the next page, which then faults on every fresh page of memory: about seventy
-// faults a page, and the system calls and cross-core flushes that go with
-// them. Kept up to 16 MB, and big blocks below 4 MB taken from the heap too,
-// the freed memory serves the next page; what a burst of work leaves beyond
-// that is given back by returnSurplusMemory.
-[[maybe_unused]] const bool allocatorKeepsFreedMemory =
-    ::mallopt(M_TRIM_THRESHOLD, 16 * 1024 * 1024) == 1 && ::mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024) == 1;
-
 // returnSurplusMemory gives freed memory back when the heaps hold more than
 // this free (a page frees a megabyte or so): every whole free page inside the
 // heaps, and the free top of the main heap but for this much.
@@ -309,6 +293,24 @@ void syncFile(const std::string& path) {
     const int error = errno;
     ::close(fd);
     if (result != 0) failWith(error, "cannot flush " + path);
+}
+
+// Every browser connection and every background task gets a thread of its own,
+// and glibc would hand threads that meet in malloc new arenas, up to eight per
+// core, each keeping its freed memory: the resident size then climbs in steps
+// for hours. Two arenas serve a proxy that works one page at a time.
+//
+// A page's work frees a megabyte or so, and glibc would give the top of its
+// heap back to the system at once (above 128 kB) only to ask for it again at
+// the next page, which then faults on every fresh page of memory: about seventy
+// faults a page, and the system calls and cross-core flushes that go with
+// them. Kept up to 16 MB, and big blocks below 4 MB taken from the heap too,
+// the freed memory serves the next page; what a burst of work leaves beyond
+// that is given back by returnSurplusMemory.
+void tuneAllocator() {
+    ::mallopt(M_ARENA_MAX, 2);
+    ::mallopt(M_TRIM_THRESHOLD, 16 * 1024 * 1024);
+    ::mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
 }
 
 // Memory given back still counts as free in the heaps, so a look gives back

@@ -368,6 +368,8 @@ std::string errorText(int error) {
     return buffer;
 }
 
+void tuneAllocator() {}
+
 void returnSurplusMemory() {}
 
 ZoneInfo localZoneAt(std::time_t moment) {

@@ -121,11 +121,12 @@ Response answerFromWorker(const ConnectionContext& context, const RequestItem& i
     });
 }
 
-void serve(const ConnectionContext& context, TcpStream& stream, const std::function<void()>& requestRead) {
+void serve(const ConnectionContext& context, BrowserConnection& connection) {
     const RefType& log = context.serverLog;
+    TcpStream& stream = connection.stream;
     ReadResult<Request> read =
         logTimeInterval(log, "reading from browser", [&] { return receiveHTTP(stream); });
-    requestRead();
+    connection.markRequestRead();
     if (auto refused = refusal(read)) {
         respondHTTP(stream, *refused);
         closeHttpStream(stream);
@@ -148,10 +149,9 @@ void serve(const ConnectionContext& context, TcpStream& stream, const std::funct
 
 }  // namespace
 
-void handleconnection(const ConnectionContext& context, TcpStream& stream,
-                      const std::function<void()>& requestRead) {
-    ClosedAtEnd closer{stream};
-    logTimeInterval(context.serverLog, "handleconnection", [&] { serve(context, stream, requestRead); });
+void handleconnection(const ConnectionContext& context, BrowserConnection& connection) {
+    ClosedAtEnd closer{connection.stream};
+    logTimeInterval(context.serverLog, "handleconnection", [&] { serve(context, connection); });
 }
 
 bool namesLoopback(std::string_view host) {

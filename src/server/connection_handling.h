@@ -4,7 +4,6 @@
 // by the page worker or the chat worker at its turn, and the outcome is written back, the
 // handler's answer as it is or a failure as a status 500 text. The connection
 // is closed on every way out.
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +13,7 @@
 #include "base/quiet_times.h"
 #include "http/message.h"
 #include "http/tcp_stream.h"
+#include "server/connection_threads.h"
 #include "server/request_worker.h"
 #include "server/session_map.h"
 #include "storage/database.h"
@@ -38,11 +38,10 @@ struct ConnectionContext {
     QuietTimes& quiet;
 };
 
-// Reads, waits for the worker's turn, serves and answers; requestRead is called once the request is
-// read. A read failure is printed as "recverror " and answered with nothing;
+// Reads, marks the request read, waits for the worker's turn, serves and
+// answers. A read failure is printed as "recverror " and answered with nothing;
 // other failures before the answer leave the function after the close.
-void handleconnection(
-    const ConnectionContext& context, TcpStream& stream, const std::function<void()>& requestRead = [] {});
+void handleconnection(const ConnectionContext& context, BrowserConnection& connection);
 
 // Whether a Host header's value names this computer through its loopback:
 // "localhost" (in any case), an address of 127.0.0.0/8 or "[::1]", with any port

@@ -49,13 +49,9 @@ struct ConnectionThreads::Shared {
     }
 
     void serve(std::list<Entry>::iterator entry, const ConnectionWork& work) {
-        TcpStream& stream = *entry->stream;
-        auto requestRead = [&] {
-            std::lock_guard lock(mutex);
-            entry->reading = false;
-        };
+        BrowserConnection connection(*entry->stream, mutex, entry->reading);
         try {
-            work(stream, requestRead);
+            work(connection);
         } catch (const std::exception& e) {
             consoleLine("connection thread failed: " + failureText(e));
         }

@@ -10,13 +10,35 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "http/tcp_stream.h"
 
 namespace qg {
 
-// A connection's work; it calls requestRead() once the request is read.
-using ConnectionWork = std::function<void(TcpStream& stream, const std::function<void()>& requestRead)>;
+// A browser connection as its work sees it: the stream, and the mark that its
+// request has been read. Until the work marks it, a stop interrupts the
+// connection (ConnectionThreads::interruptReading); once marked, it is left to
+// be answered.
+class BrowserConnection {
+  public:
+    BrowserConnection(TcpStream& stream, std::mutex& mutex, bool& reading)
+        : stream(stream), mutex_(mutex), reading_(reading) {}
+
+    TcpStream& stream;
+
+    void markRequestRead() {
+        std::lock_guard lock(mutex_);
+        reading_ = false;
+    }
+
+  private:
+    std::mutex& mutex_;
+    bool& reading_;  // under mutex_
+};
+
+// A connection's work: it serves the connection and marks its request read.
+using ConnectionWork = std::function<void(BrowserConnection& connection)>;
 
 class ConnectionThreads {
   public:

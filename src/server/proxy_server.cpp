@@ -64,8 +64,8 @@ struct ServerCore {
           writers(quiet),
           pageLoads(std::make_shared<PageLoadWorker>(quiet)),
           sessionsDb(openSessionsDatabase()),
-          pageWorker(pageServing(pageHandler, serverLog)),
-          chatWorker(chatServing(chatHandler)),
+          pageWorker(pageHandler, serverLog),
+          chatWorker(chatHandler),
           context{*sessionsDb, sessionMap, pageWorker, chatWorker,      logChannel, writers.queues(),
                   serverLog,   pageLoads,  tasks,      channelSettings, *quiet} {}
 
@@ -115,22 +115,22 @@ bool isInputOutputFailure(const std::exception& e) {
            dynamic_cast<const std::system_error*>(&e);
 }
 
-void answerLoading(TcpStream& stream, const std::function<void()>& requestRead) {
-    ReadResult<Request> read = receiveHTTP(stream);
-    requestRead();
-    respondHTTP(stream, refusal(read).value_or(loadingAnswer()));
-    closeHttpStream(stream);
+void answerLoading(BrowserConnection& connection) {
+    ReadResult<Request> read = receiveHTTP(connection.stream);
+    connection.markRequestRead();
+    respondHTTP(connection.stream, refusal(read).value_or(loadingAnswer()));
+    closeHttpStream(connection.stream);
 }
 
 // A failure of input or output ends only its connection; any other is printed
 // here too and passed on.
-void serveConnection(ServerCore& core, TcpStream& stream, const std::function<void()>& requestRead) {
+void serveConnection(ServerCore& core, BrowserConnection& connection) {
     if (!core.dataLoaded) {
-        answerLoading(stream, requestRead);
+        answerLoading(connection);
         return;
     }
     try {
-        handleconnection(core.context, stream, requestRead);
+        handleconnection(core.context, connection);
     } catch (const std::exception& e) {
         if (isInputOutputFailure(e)) {
             consoleLine("proxyError IO: " + failureText(e));
@@ -146,9 +146,7 @@ void serveConnection(ServerCore& core, TcpStream& stream, const std::function<vo
 // running short) is reported, and accepting goes on after the pause.
 void acceptConnections(ServerCore& core, TcpListener& listener, StopSignal& stop,
                        std::chrono::milliseconds pause) {
-    auto serve = [&core](TcpStream& stream, const std::function<void()>& requestRead) {
-        serveConnection(core, stream, requestRead);
-    };
+    auto serve = [&core](BrowserConnection& connection) { serveConnection(core, connection); };
     core.connections.acceptAndServe(listener, serve, [&stop, pause](const AcceptFailure& e) {
         consoleLine("accept error: " + failureText(e));
         stop.pause(pause);
@@ -208,7 +206,7 @@ void runproxyserver(RequestHandler pageHandler, RequestHandler chatHandler, Serv
     auto onInterrupt = options.onInterrupt ? options.onInterrupt : platform::onInterrupt;
     onInterrupt([stop] { stop->interrupt(); });
 
-    TcpListener listener(options.port());
+    TcpListener listener(options.port);
     const std::uint16_t port = listener.port();
     auto core = std::make_unique<ServerCore>(pageHandler, chatHandler, logChannel, quiet, options.channels);
     stop->attach(&listener);

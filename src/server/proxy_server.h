@@ -35,8 +35,8 @@ inline constexpr std::uint16_t defaultPort = 18481;
 std::uint16_t readPort(const std::optional<std::string>& text);
 
 struct ServerOptions {
-    // The port, asked for when the listener is opened (0 takes a free one).
-    std::function<std::uint16_t()> port = [] { return defaultPort; };
+    // The port to listen on; 0 takes a free one, which the browser is then opened on.
+    std::uint16_t port = defaultPort;
     // The start-up task: the data-file update, and the browser on the port listened
     // on. The update is given the task's stop token, which the stop sets; the
     // browser is not opened once it is set.

@@ -4,13 +4,14 @@
 
 namespace qg {
 
-RequestWorker::RequestWorker(ServeFn serve)
-    : serve_(std::make_shared<const ServeFn>(std::move(serve))), turns_("the proxy is stopping") {}
+RequestWorker::RequestWorker(RequestHandler handler, std::optional<RefType> serverLog)
+    : serving_(std::make_shared<const Serving>(Serving{std::move(handler), std::move(serverLog)})),
+      turns_("the proxy is stopping") {}
 
 RequestWorker::~RequestWorker() { finish(std::chrono::steady_clock::now() + std::chrono::seconds(5)); }
 
 Response RequestWorker::serve(const RequestItem& item) const {
-    return turns_.run([serve = serve_, &item] { return (*serve)(item); });
+    return turns_.run([serving = serving_, &item] { return serving->answer(item); });
 }
 
 std::size_t RequestWorker::waiting() const { return turns_.waiting(); }
@@ -19,19 +20,12 @@ void RequestWorker::stop() { turns_.stop(); }
 
 bool RequestWorker::finish(std::chrono::steady_clock::time_point deadline) { return turns_.finish(deadline); }
 
-ServeFn pageServing(RequestHandler handler, RefType serverLog) {
-    return [handler = std::move(handler), serverLog = std::move(serverLog)](const RequestItem& item) {
-        logRetrievedFile(serverLog, "proxy:" + item.uri.toString(), item.params);
-        logTime(serverLog, "request", item.uri);
-        return logTimeInterval(serverLog, "** total to create response: " + loggedForm(item.uri),
-                               [&] { return handler(item.uri, item.params, item.env); });
-    };
-}
-
-ServeFn chatServing(RequestHandler handler) {
-    return [handler = std::move(handler)](const RequestItem& item) {
-        return handler(item.uri, item.params, item.env);
-    };
+Response RequestWorker::Serving::answer(const RequestItem& item) const {
+    if (!serverLog) return handler(item.uri, item.params, item.env);
+    logRetrievedFile(*serverLog, "proxy:" + item.uri.toString(), item.params);
+    logTime(*serverLog, "request", item.uri);
+    return logTimeInterval(*serverLog, "** total to create response: " + loggedForm(item.uri),
+                           [&] { return handler(item.uri, item.params, item.env); });
 }
 
 }  // namespace qg

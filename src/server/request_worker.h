@@ -6,8 +6,8 @@
 // hand-overs between threads for every request. The page worker and the chat
 // worker are two of these.
 #include <chrono>
-#include <functional>
 #include <memory>
+#include <optional>
 
 #include "base/turns.h"
 #include "pages/page_road.h"
@@ -20,11 +20,14 @@ struct RequestItem {
     RequestEnvironment env;
 };
 
-using ServeFn = std::function<Response(const RequestItem&)>;
-
 class RequestWorker {
   public:
-    explicit RequestWorker(ServeFn serve);
+    // Serves with the handler. Given the server's log-only record, as the page
+    // worker is, it logs each request through it: the request's line in
+    // files-downloaded.txt and its start in the timing log, then the handler
+    // timed as "** total to create response: " and the URI. Without one, as the
+    // chat worker is, it runs the handler alone, with no logging of its own.
+    explicit RequestWorker(RequestHandler handler, std::optional<RefType> serverLog = std::nullopt);
     // Finishes with a limit of five seconds from now, unless finish() ran already.
     ~RequestWorker();
     RequestWorker(const RequestWorker&) = delete;
@@ -46,18 +49,14 @@ class RequestWorker {
     bool finish(std::chrono::steady_clock::time_point deadline);
 
   private:
+    struct Serving {
+        RequestHandler handler;
+        std::optional<RefType> serverLog;
+        Response answer(const RequestItem& item) const;
+    };
     // Shared with the serving under way, which may outlast the worker.
-    std::shared_ptr<const ServeFn> serve_;
+    std::shared_ptr<const Serving> serving_;
     Turns turns_;
 };
-
-// The page worker's serving: the request's line in files-downloaded.txt and its
-// start in the timing log, then the handler, timed as
-// "** total to create response: " and the URI; all logged through the server's
-// log-only record.
-ServeFn pageServing(RequestHandler handler, RefType serverLog);
-
-// The chat worker's serving: the handler alone, with no logging of its own.
-ServeFn chatServing(RequestHandler handler);
 
 }  // namespace qg

@@ -45,13 +45,13 @@ void becomeOrdinaryUser() {
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     std::atomic<int> served = 0;
-    auto answer = [&](TcpStream& stream, const std::function<void()>& requestRead) {
-        requestRead();
+    auto answer = [&](BrowserConnection& connection) {
+        connection.markRequestRead();
         if (served++ == 0) {
             firstEntered.set_value();
             released.wait();
         }
-        stream.write("served");
+        connection.stream.write("served");
     };
     rlimit original{};
     ::getrlimit(RLIMIT_NPROC, &original);

@@ -64,7 +64,7 @@ class ServerRun : public ::testing::Test {
 
     void start(RequestHandler page, RequestHandler chat = answering("chat")) {
         ServerOptions options;
-        options.port = [p = port] { return p; };
+        options.port = port;
         options.startupUpdate = [this](std::stop_token) { loading.wait(); };
         options.openBrowser = [this](std::uint16_t p) { browserOpened.set_value(p); };
         options.onInterrupt = [this](std::function<void()> handler) { interrupt = std::move(handler); };
@@ -179,6 +179,7 @@ TEST_F(ServerRun, AFailingHandlerIsAnsweredWithStatus500AndTheWorkerGoesOn) {
 TEST_F(ServerRun, AnInterruptionEndsTheServerAfterItsLogLinesAreWritten) {
     startServing(answering("page"));
     get(port, "/main.php?a=1");
+    get(port, "/newchatmessages.php?lasttime=1");
     std::exception_ptr failure = stop();
     ASSERT_TRUE(failure);
     EXPECT_THROW(std::rethrow_exception(failure), Interrupted);
@@ -195,6 +196,10 @@ TEST_F(ServerRun, AnInterruptionEndsTheServerAfterItsLogLinesAreWritten) {
         ASSERT_NE(at, std::string::npos) << label << "\n" << timings;
     }
     EXPECT_NE(log("files-downloaded.txt").find("\"proxy:/main.php?a=1\"  Nothing"), std::string::npos);
+    // The chat worker logs nothing of its own.
+    EXPECT_EQ(timings.find("request: /newchatmessages.php"), std::string::npos) << timings;
+    EXPECT_EQ(timings.find("create response: /newchatmessages.php"), std::string::npos) << timings;
+    EXPECT_EQ(log("files-downloaded.txt").find("proxy:/newchatmessages.php"), std::string::npos);
 }
 
 TEST_F(ServerRun, ARequestThatCannotBeReadIsReportedAndAnsweredWithNothing) {

@@ -32,13 +32,13 @@ std::string outcomeOf(std::future<Response>& answer) {
 struct HeldServing {
     test::Gate slowEntered;
     test::Gate mayEnd;
-    ServeFn serving() {
-        return [this](const RequestItem& item) {
-            if (item.uri.path == "/slow.php") {
+    RequestHandler handler() {
+        return [this](const Uri& uri, const OptionalForm&, const RequestEnvironment&) {
+            if (uri.path == "/slow.php") {
                 slowEntered.open();
                 mayEnd.wait();
             }
-            return okResponse(item.uri.path, {});
+            return okResponse(uri.path, {});
         };
     }
 };
@@ -49,7 +49,7 @@ std::future<Response> served(const RequestWorker& worker, const std::string& pat
 
 TEST(RequestWorker, AtTheStopTheWaitingRequestsFailAtOnceAndTheOneUnderWayGoesOn) {
     HeldServing held;
-    RequestWorker worker(held.serving());
+    RequestWorker worker(held.handler());
     std::future<Response> underWay = served(worker, "/slow.php");
     held.slowEntered.wait();
     std::future<Response> waiting = served(worker, "/a.php");
