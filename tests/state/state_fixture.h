@@ -14,6 +14,7 @@
 #include "session/state_sets.h"
 #include "storage/database_writers.h"
 #include "support/character_pages.h"
+#include "support/stand_in_kingdom.h"
 
 namespace qg::test {
 
@@ -60,8 +61,6 @@ class FakeGame {
     std::string apiStatus_ = "{}";
     std::vector<std::string> fetched_;
 };
-
-inline const std::string bobCookie = "PHPSESSID=bobsession1";
 
 // Runs the state database actions on real writers in the scratch folder.
 struct StateDatabases {
