@@ -31,7 +31,9 @@ class Channel {
         {
             std::unique_lock lock(mutex_);
             ++heldBack_;
-            roomy_.wait(lock, [&] { return closed_ || items_.empty() || weight <= budget_ - queued_; });
+            roomy_.wait(lock, [&] {
+                return closed_ || items_.empty() || (queued_ <= budget_ && weight <= budget_ - queued_);
+            });
             --heldBack_;
             if (closed_) return false;
             if (items_.empty()) oldest_ = std::chrono::steady_clock::now();

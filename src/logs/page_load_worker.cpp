@@ -20,9 +20,7 @@ struct PageLoadWorker::Shared {
     };
 
     const std::shared_ptr<QuietTimes> quiet;
-    // A few pages' work may wait; a worker that has fallen behind (a slow disk)
-    // holds the next page's step back, so that its backlog stays bounded.
-    Channel<Handed> works{16};
+    Channel<Handed> works{pageLoadQueueLimit};
     std::mutex mutex;
     std::optional<std::chrono::steady_clock::time_point> deadline;  // under mutex; the first finish() sets it
 

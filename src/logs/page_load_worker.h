@@ -27,6 +27,10 @@ namespace qg {
 
 using PageLoadWork = std::function<void()>;
 
+// How many pages' works may wait: a worker that has fallen behind (a slow disk)
+// holds the next page's step back, so that its backlog stays bounded.
+inline constexpr std::size_t pageLoadQueueLimit = 16;
+
 class PageLoadWorker {
   public:
     // Without quiet times the works run as soon as they come.
@@ -36,7 +40,8 @@ class PageLoadWorker {
     PageLoadWorker(const PageLoadWorker&) = delete;
     PageLoadWorker& operator=(const PageLoadWorker&) = delete;
 
-    // Queues the work and returns at once; dropped once finish() has begun.
+    // Queues the work and returns, at once unless pageLoadQueueLimit works are
+    // waiting; dropped once finish() has begun.
     void hand(PageLoadWork work);
 
     // Takes no more work and lets what is queued run, in order, until the

@@ -40,24 +40,33 @@ void appendLogLine(std::string_view fileName, std::string_view line) {
 
 using LineFn = std::function<std::string()>;
 
-// A line whose append failures reach the runner.
-void queueLine(const RefType& ref, std::string_view file, LineFn line) {
-    queueLogAction(ref, [file, line = std::move(line)] { appendLogLine(file, line()); });
+// What a queued line weighs: a unit, and one more for every logUnitBytes of the
+// text it carries, so that long lines (a large form, say) bound the queue too.
+std::size_t weightOf(std::size_t textBytes) { return 1 + textBytes / logUnitBytes; }
+
+// A line whose append failures reach the runner; it carries that much text.
+void queueLine(const RefType& ref, std::string_view file, std::size_t textBytes, LineFn line) {
+    queueLogAction(
+        ref, [file, line = std::move(line)] { appendLogLine(file, line()); }, weightOf(textBytes));
 }
 
 // A line whose append failures are printed after the label and go no further.
-void queueCaughtLine(const RefType& ref, std::string_view file, std::string_view label, LineFn line) {
-    queueLogAction(ref, [file, label, line = std::move(line)] {
-        try {
-            appendLogLine(file, line());
-        } catch (const std::exception& e) {
-            consoleLine(std::string(label) + failureText(e));
-        }
-    });
+void queueCaughtLine(const RefType& ref, std::string_view file, std::string_view label, std::size_t textBytes,
+                     LineFn line) {
+    queueLogAction(
+        ref,
+        [file, label, line = std::move(line)] {
+            try {
+                appendLogLine(file, line());
+            } catch (const std::exception& e) {
+                consoleLine(std::string(label) + failureText(e));
+            }
+        },
+        weightOf(textBytes));
 }
 
-void queueDebugLine(const RefType& ref, UtcTime time, LineFn message) {
-    queueCaughtLine(ref, debugLog, "log_debug_msg error:", [time, message = std::move(message)] {
+void queueDebugLine(const RefType& ref, UtcTime time, std::size_t textBytes, LineFn message) {
+    queueCaughtLine(ref, debugLog, "log_debug_msg error:", textBytes, [time, message = std::move(message)] {
         return "[" + padRight(printUtcTime(time), 35) + "] " + message();
     });
 }
@@ -81,12 +90,14 @@ void queueLogAction(const RefType& ref, LogAction action, std::size_t weight) {
 }
 
 void log_debug_msg(const RefType& ref, std::string message, const Clock& clock) {
-    queueDebugLine(ref, clock(), [message = std::move(message)] { return message; });
+    const std::size_t bytes = message.size();
+    queueDebugLine(ref, clock(), bytes, [message = std::move(message)] { return message; });
 }
 
 void appendTimingLine(const RefType& ref, std::string debugText, std::string timingLine, const Clock& clock) {
     log_debug_msg(ref, std::move(debugText), clock);
-    queueLine(ref, timingLog, [timingLine = std::move(timingLine)] { return timingLine; });
+    const std::size_t bytes = timingLine.size();
+    queueLine(ref, timingLog, bytes, [timingLine = std::move(timingLine)] { return timingLine; });
 }
 
 std::string loggedForm(const Uri& uri) { return maskUriText(printed(uri), PwdMasking::mask); }
@@ -100,24 +111,27 @@ namespace detail {
 
 void queueRetrievedFile(const RefType& ref, std::string x, std::string y, const Clock& clock) {
     log_debug_msg(ref, "retrieve file: " + x, clock);
-    queueLine(ref, filesLog, [x = std::move(x), y = std::move(y)] { return x + "  " + y; });
+    const std::size_t bytes = x.size() + y.size();
+    queueLine(ref, filesLog, bytes, [x = std::move(x), y = std::move(y)] { return x + "  " + y; });
 }
 
 void queueTimeInterval(const RefType& ref, std::string label, UtcTime start, UtcTime end,
                        const Clock& clock) {
-    queueDebugLine(ref, clock(), [label, start, end] {
+    const std::size_t bytes = label.size();
+    queueDebugLine(ref, clock(), bytes, [label, start, end] {
         return "logtime interval: " + label + " [" + durationField(start, end, 7) + "ms]";
     });
-    queueLine(ref, timingLog, [label = std::move(label), start, end] {
+    queueLine(ref, timingLog, bytes, [label = std::move(label), start, end] {
         return "  [" + durationField(start, end, 7) + "ms] " + label + " @ " + printUtcTime(start);
     });
 }
 
 void queueLuaLogLine(const RefType& ref, std::string label, UtcTime start, UtcTime end, const Clock& clock) {
-    queueDebugLine(ref, clock(), [label, start, end] { return "lua-log: " + luaLine(label, start, end); });
-    queueCaughtLine(ref, luaLog, "lua_log_line error:", [label = std::move(label), start, end] {
-        return luaLine(label, start, end);
-    });
+    const std::size_t bytes = label.size();
+    queueDebugLine(ref, clock(), bytes,
+                   [label, start, end] { return "lua-log: " + luaLine(label, start, end); });
+    queueCaughtLine(ref, luaLog, "lua_log_line error:", bytes,
+                    [label = std::move(label), start, end] { return luaLine(label, start, end); });
 }
 
 void queueHttpRetrievalStart(const RefType& ref, const std::string& url, const Clock& clock) {
@@ -126,8 +140,9 @@ void queueHttpRetrievalStart(const RefType& ref, const std::string& url, const C
 
 void queueHttpRetrievalDone(const RefType& ref, std::string url, UtcTime start, UtcTime end,
                             const Clock& clock) {
-    queueLine(ref, httpLog, [url, start, end] { return httpLine(url, start, end); });
-    queueDebugLine(ref, clock(), [url = std::move(url), start, end] {
+    const std::size_t bytes = url.size();
+    queueLine(ref, httpLog, bytes, [url, start, end] { return httpLine(url, start, end); });
+    queueDebugLine(ref, clock(), bytes, [url = std::move(url), start, end] {
         return "log-retrieval/done: " + httpLine(url, start, end);
     });
 }

@@ -36,34 +36,22 @@ bool inTransaction(Database& db) { return sqlite3_get_autocommit(db.handle()) ==
 
 void report(const std::exception& e) { consoleLine("db writer error: " + failureText(e)); }
 
-// Takes back what the failed action wrote, unless its transaction has ended already.
-void takeBack(Database& db) {
-    db.forgetMemo();
-    if (!inTransaction(db)) return;
-    try {
-        dbExec(db, "ROLLBACK TO writer_action;", {});
-        dbExec(db, "RELEASE writer_action;", {});
-    } catch (const std::exception& e) {
-        report(e);
-    }
-}
-
-// Each action runs under a savepoint of its own inside the batch's transaction,
-// so that a failing action takes back only its own writes. Says whether it ran.
+// Runs the action inside the batch's transaction and says whether it ran. A
+// failing action ends at its failing statement, which SQLite takes back alone:
+// what its statements wrote before stays, as each would have on its own. What
+// the database remembers of its rows may then be wrong, so it is forgotten.
 bool runAction(Database& db, DatabaseAction& action) {
     try {
         // Immediate: the write lock is taken, or waited for, before the first read, so
         // that another program holding it makes the writer wait rather than fail.
         if (!inTransaction(db)) dbExec(db, "BEGIN IMMEDIATE;", {});
-        dbExec(db, "SAVEPOINT writer_action;", {});
         action(db);
-        if (inTransaction(db)) dbExec(db, "RELEASE writer_action;", {});
         return true;
     } catch (const std::exception& e) {
-        takeBack(db);
+        db.forgetMemo();
         report(e);
     } catch (...) {
-        takeBack(db);
+        db.forgetMemo();
         consoleLine("db writer error: unknown failure");
     }
     return false;
@@ -121,7 +109,6 @@ class Batch {
         std::vector<DatabaseAction> lost = std::move(held_);
         held_.clear();
         if (lost.empty()) return;
-        db_.forgetMemo();
         consoleLine(
             fmt::format("db writer: the transaction was taken back; running its {} earlier action{} again",
                         lost.size(), lost.size() == 1 ? "" : "s"));
@@ -136,11 +123,6 @@ class Batch {
 };
 
 thread_local Batch* Batch::current = nullptr;
-
-// How many actions may wait for a writer before the next caller waits for it:
-// enough for a few pages' saves and rows, so that only a writer that has fallen
-// behind (a slow disk) holds its callers back, and its backlog stays bounded.
-constexpr std::size_t queuedActionsAtMost = 16;
 
 // How long a writer lets more actions come before it commits what it ran, and
 // the longest that one commit gathers for.
@@ -176,7 +158,7 @@ void runWriter(Database& db, Channel<DatabaseAction>& channel, QuietTimes* quiet
 // The thread owns the database, and counts as ended once it has closed it, so
 // that the finish limit covers the closing.
 Writer startWriter(std::unique_ptr<Database> db, std::shared_ptr<QuietTimes> quiet) {
-    auto channel = std::make_shared<Channel<DatabaseAction>>(queuedActionsAtMost);
+    auto channel = std::make_shared<Channel<DatabaseAction>>(writerQueueLimit);
     EndingThread thread([db = std::move(db), channel, quiet] { runWriter(*db, *channel, quiet.get()); });
     return Writer{std::move(channel), std::move(thread)};
 }

@@ -29,9 +29,14 @@ struct DatabaseQueues {
 
 inline constexpr std::chrono::milliseconds defaultFinishLimit{5000};
 
-// A writer runs the actions queued together in one transaction, each under a
-// savepoint of its own, so that a failing action takes back only its own
-// writes; should SQLite take the whole transaction back (an I/O error, say)
+// How many actions may wait for a writer before the next caller waits for it:
+// enough for a few pages' saves and rows, so that only a writer that has fallen
+// behind (a slow disk) holds its callers back, and its backlog stays bounded.
+inline constexpr std::size_t writerQueueLimit = 16;
+
+// A writer runs the actions queued together in one transaction; a failing
+// statement is taken back alone, so that each statement takes effect as it
+// would on its own; should SQLite take the whole transaction back (an I/O error, say)
 // or its commit fail, the actions it held run again, each in a
 // transaction of its own, and the console says so. An action that
 // is about to wait on something outside the database (a page fetch) calls this
@@ -50,9 +55,9 @@ class DatabaseWriters {
     DatabaseWriters& operator=(const DatabaseWriters&) = delete;
 
     // Queues the action for the log database of that file name in the "sqlite3 log"
-    // folder. The first action for a name opens the database and creates its
-    // pageloads table in the caller's thread; a failure there passes to the caller
-    // and the next action for the name tries again. Fails once finish() has begun.
+    // folder, waiting while writerQueueLimit actions wait for its writer. The first action for a name opens
+    // the database and creates its pageloads table in the caller's thread; a failure there passes to the
+    // caller and the next action for the name tries again. Fails once finish() has begun.
     void queueLogDatabaseAction(const std::string& fileName, DatabaseAction action);
     // The same for the state database of that file name in the "state" folder; no table is created.
     void queueStateDatabaseAction(const std::string& fileName, DatabaseAction action);

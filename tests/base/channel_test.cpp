@@ -36,16 +36,22 @@ TEST(Channel, AWriterWaitsWhileTheBudgetIsSpentAndEveryItemArrivesInOrder) {
     EXPECT_EQ(taken, (std::vector<int>{0, 1, 2, 3, 4}));
 }
 
-TEST(Channel, AnItemHeavierThanTheBudgetGoesIntoAnEmptyQueue) {
+// An item heavier than the whole budget goes into an empty queue, and holds
+// back whatever comes after it until it is taken.
+TEST(Channel, AnItemHeavierThanTheBudgetGoesIntoAnEmptyQueueAlone) {
     Channel<int> channel(4);
     EXPECT_TRUE(channel.put(1, 10));
-    EXPECT_EQ(channel.take(), 1);
-    EXPECT_TRUE(channel.put(2, 3));
-    std::thread writer([&] { EXPECT_TRUE(channel.put(3, 2)); });
+    std::thread writer([&] { EXPECT_TRUE(channel.put(2, 1)); });
     waitFor([&] { return channel.heldBack() == 1; });
-    EXPECT_EQ(channel.take(), 2);
+    EXPECT_EQ(channel.take(), 1);
     writer.join();
+    EXPECT_EQ(channel.take(), 2);
+    EXPECT_TRUE(channel.put(3, 3));
+    std::thread second([&] { EXPECT_TRUE(channel.put(4, 2)); });
+    waitFor([&] { return channel.heldBack() == 1; });
     EXPECT_EQ(channel.take(), 3);
+    second.join();
+    EXPECT_EQ(channel.take(), 4);
 }
 
 TEST(Channel, ClosingLetsAHeldBackWriterGoWithoutItsItem) {

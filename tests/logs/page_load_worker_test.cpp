@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/failure.h"
@@ -19,6 +21,33 @@ using ::testing::internal::CaptureStdout;
 using ::testing::internal::GetCapturedStdout;
 
 auto later() { return std::chrono::steady_clock::now() + std::chrono::hours(1); }
+
+// A worker held up (a slow disk) holds the pages that hand it work back at the
+// queue's limit, and every work still runs, in order, once it goes on.
+TEST(PageLoadWorker, AWorkerThatIsBehindHoldsThePagesBackAndRunsEveryWork) {
+    PageLoadWorker worker;
+    std::promise<void> gate;
+    worker.hand([opened = gate.get_future().share()] { opened.wait(); });
+    std::atomic<int> handed{0};
+    int handedWhenTheFirstRan = -1;
+    std::vector<int> ran;
+    std::thread page([&] {
+        for (int i = 0; i < 200; ++i) {
+            worker.hand([&, i] {
+                if (i == 0) handedWhenTheFirstRan = handed;
+                ran.push_back(i);
+            });
+            ++handed;
+        }
+    });
+    while (handed < static_cast<int>(pageLoadQueueLimit)) std::this_thread::yield();
+    gate.set_value();
+    page.join();
+    EXPECT_TRUE(worker.finish(std::chrono::steady_clock::now() + std::chrono::hours(1)));
+    EXPECT_LE(handedWhenTheFirstRan, static_cast<int>(pageLoadQueueLimit + 2));
+    EXPECT_EQ(ran.size(), 200U);
+    EXPECT_TRUE(std::is_sorted(ran.begin(), ran.end()));
+}
 
 TEST(PageLoadWorker, AFailingWorkIsReportedAndTheNextOneRuns) {
     std::vector<int> ran;

@@ -194,3 +194,27 @@ TEST(TextLogWithoutChannel, LogsNothingAndStillRunsTheAction) {
 
 }  // namespace
 }  // namespace qg
+
+namespace qg {
+namespace {
+
+// With the runner far behind, long lines hold their producer back by the text
+// they carry, not by their count: a few lines of a megabyte fill the channel.
+TEST(TextLogWeights, LongLinesFillTheLogChannelByTheirSize) {
+    RefType ref;
+    ref.logChannel = std::make_shared<Channel<LogAction>>(logChannelBudget);  // no runner takes
+    std::atomic<int> queued{0};
+    std::thread producer([&] {
+        for (int i = 0; i < 100; ++i) {
+            log_debug_msg(ref, std::string(1 << 20, 'x'));
+            ++queued;
+        }
+    });
+    while (ref.logChannel->heldBack() == 0 && queued < 100) std::this_thread::yield();
+    EXPECT_EQ(queued, static_cast<int>(logChannelBudget / (1 + (1 << 20) / logUnitBytes)));
+    ref.logChannel->close();
+    producer.join();
+}
+
+}  // namespace
+}  // namespace qg

@@ -120,8 +120,8 @@ TEST(StateDatabase, AnUnreadableAscensionFailsThePreparationButNotTheLoad) {
     ASSERT_TRUE(state);
     EXPECT_EQ(state->session.at("ascension number"), "12");
     EXPECT_NE(console.find("db writer error: "), std::string::npos);
-    // The failed preparation takes back the table it had made.
-    EXPECT_EQ(test::stateTables("Bob"), (std::vector<std::string>{sessionTable}));
+    // The failed preparation keeps the tables it made before it failed.
+    EXPECT_EQ(test::stateTables("Bob"), (std::vector<std::string>{"character", sessionTable}));
 }
 
 TEST(StateDatabase, AConnectionWithoutACharacterNameLoadsNothing) {

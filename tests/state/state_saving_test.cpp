@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
 
 #include "base/failure.h"
 #include "session/session_id.h"
@@ -144,7 +145,9 @@ TEST(StateSaving, ANegativeNumberStillNamesItsTable) {
     EXPECT_EQ(tableRows("\"day_-1_2\""), "fight.round=2;");
 }
 
-TEST(StateSaving, ASaveWhoseRowFailsStoresNoneOfItsRowsAndLaterSavesGoOn) {
+// The rows are stored as their statements, one by one, would store them: a row
+// that fails stops its save there, the rows before it stay, and later saves go on.
+TEST(StateSaving, ASaveWhoseRowFailsKeepsTheRowsBeforeItAndLaterSavesGoOn) {
     ScratchFolder scratch;
     FakeGame game;
     dbExec(*test::openStateDatabase("Bob"),
@@ -162,7 +165,7 @@ TEST(StateSaving, ASaveWhoseRowFailsStoresNoneOfItsRowsAndLaterSavesGoOn) {
     saveState(withState(game, databases, second));
     databases.finish();
     EXPECT_NE(testing::internal::GetCapturedStdout().find("db writer error: "), std::string::npos);
-    EXPECT_EQ(tableRows(sessionTable), rowsOf(second.session));
+    EXPECT_EQ(tableRows(sessionTable), rowsOf(first.session));
     EXPECT_EQ(tableRows("day_12_3"), "x=taken;");
 }
 
@@ -209,35 +212,44 @@ TEST(StateSaving, EachSaveWritesTheSetsThatChangedUnderTheNamesOfTheSessionAsItI
 TEST(StateSaving, TheWriterStoresOnlyWhatItsTablesLackAndForgetsWhatWasTakenBack) {
     ScratchFolder scratch;
     StateDatabases databases;
+    const std::string name = "character-Bob.state.sqlite3";
     StateMap many;
     for (int i = 0; i < 100; ++i) many.emplace("entry " + std::to_string(i), "value");
-    StateSet set(many);
-    int statements = -1;
-    auto store = [&](StateSet entries, bool fails = false) {
-        databases.writers.queueStateDatabaseAction(
-            "character-Bob.state.sqlite3", [=, &statements](Database& db) {
-                const int before = sqlite3_total_changes(db.handle());
-                storeStateTable(db, "character", entries);
-                statements = sqlite3_total_changes(db.handle()) - before;
-                if (fails) throw Failure("taken back");
-            });
+    const StateSet set(many);
+    std::vector<int> statements;
+    auto store = [&](const StateSet& entries) {
+        databases.writers.queueStateDatabaseAction(name, [&statements, entries](Database& db) {
+            const int before = sqlite3_total_changes(db.handle());
+            storeStateTable(db, "character", entries);
+            statements.push_back(sqlite3_total_changes(db.handle()) - before);
+        });
     };
+    // One batch: the set's rows, then a full disk that makes SQLite take the
+    // whole transaction back, so that the set is stored again.
+    std::promise<void> gate;
+    databases.writers.queueStateDatabaseAction(
+        name, [held = gate.get_future().share()](Database&) { held.wait(); });
     store(set);
+    databases.writers.queueStateDatabaseAction(name, [](Database& db) {
+        dbExec(db, "PRAGMA max_page_count = 3", {});
+        struct Roomy {
+            Database& db;
+            ~Roomy() { dbExec(db, "PRAGMA max_page_count = 1073741823", {}); }
+        } roomy{db};
+        dbExec(db, "INSERT INTO character(name, value) VALUES('big', zeroblob(100000))", {});
+    });
+    testing::internal::CaptureStdout();
+    gate.set_value();
     StateSet changed = set;
     changed["entry 7"] = "other";
     store(changed);
     store(changed);
-    testing::internal::CaptureStdout();
-    StateSet undone = changed;
-    undone["entry 8"] = "undone";
-    store(undone, true);
-    store(undone);
     databases.finish();
-    testing::internal::GetCapturedStdout();
-    EXPECT_EQ(statements, 1);  // entry 8 again, the row that was taken back
-    StateMap expected = undone.entries();
+    const std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_NE(console.find("the transaction was taken back"), std::string::npos) << console;
+    EXPECT_EQ(statements, (std::vector<int>{100, 100, 1, 0}));
     std::string rows;
-    for (const auto& [name, value] : expected) rows += name + "=" + value + ";";
+    for (const auto& [entry, value] : changed) rows += entry + "=" + value + ";";
     EXPECT_EQ(tableRows("character"), rows);
 }
 

@@ -2,17 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <future>
 #include <mutex>
+#include <numeric>
 #include <thread>
 
 #include "base/failure.h"
+#include "lock_wait_watch.h"
 #include "platform/scratch_folder.h"
 
 namespace qg {
 namespace {
 
+using test::LockWaitWatch;
 using test::ScopedEnvironment;
 using test::ScratchFolder;
 
@@ -172,6 +176,66 @@ TEST_F(DatabaseWritersTest, FinishRunsEveryQueuedActionAndRefusesLaterOnes) {
               (std::vector<SqlRow>{{"0"}}));
     EXPECT_THROW(queues.queueLogDatabaseAction(name, [](Database&) {}), Failure);
     EXPECT_THROW(writers.queueStateDatabaseAction("new.sqlite3", [](Database&) {}), Failure);
+}
+
+// A writer held up (a slow disk) holds its callers back at the queue's limit,
+// and every action still runs, in order, once it goes on.
+TEST_F(DatabaseWritersTest, AWriterThatIsBehindHoldsItsCallersBackAndRunsEveryAction) {
+    const std::string name = "character-Bob.state.sqlite3";
+    std::promise<void> gate;
+    writers.queueStateDatabaseAction(name,
+                                     [opened = gate.get_future().share()](Database&) { opened.wait(); });
+    std::atomic<int> handed{0};
+    int handedWhenTheFirstRan = -1;
+    std::vector<int> ran;
+    std::thread caller([&] {
+        for (int i = 0; i < 200; ++i) {
+            writers.queueStateDatabaseAction(name, [&, i](Database&) {
+                if (i == 0) handedWhenTheFirstRan = handed;
+                ran.push_back(i);
+            });
+            ++handed;
+        }
+    });
+    while (handed < static_cast<int>(writerQueueLimit)) std::this_thread::yield();
+    gate.set_value();
+    caller.join();
+    finishAndReadConsole();
+    // The held batch, the queue behind it and one more taken meanwhile, at most.
+    EXPECT_LE(handedWhenTheFirstRan, static_cast<int>(2 * writerQueueLimit + 1));
+    std::vector<int> all(200);
+    std::iota(all.begin(), all.end(), 0);
+    EXPECT_EQ(ran, all);
+}
+
+// A writer takes the write lock before its first read: another program that
+// holds the lock makes it wait and then write, where a transaction that had
+// read first could not wait for it and would fail at once.
+TEST(DatabaseWriters, AWriterThatReadsBeforeItWritesWaitsForAnotherProgramsWriteLock) {
+    ScratchFolder scratch;
+    ScopedEnvironment directory("QUILLGATE_DIRECTORY", scratch.path());
+    LockWaitWatch watch;
+    const std::string name = "character-Bob.state.sqlite3";
+    auto other = openDatabaseFor(FolderKind::state, name);
+    dbExec(*other, "CREATE TABLE t(a)", {});
+    dbExec(*other, "BEGIN IMMEDIATE", {});
+    dbExec(*other, "INSERT INTO t VALUES('theirs')", {});
+    testing::internal::CaptureStdout();
+    DatabaseWriters writers;
+    writers.queueStateDatabaseAction(name, [&](Database& db) {
+        struct Ended {
+            LockWaitWatch& watch;
+            ~Ended() { watch.workEnded(); }
+        } ended{watch};
+        const std::string count = *dbQuery(db, "SELECT count(*) FROM t", {}).at(0).at(0);
+        dbExec(db, "INSERT INTO t VALUES(?)", {"ours after " + count});
+    });
+    watch.waitForASleep();
+    dbExec(*other, "COMMIT", {});
+    EXPECT_TRUE(writers.finish(std::chrono::hours(1)));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "opening state db: " + name + "\n");
+    EXPECT_EQ(dbQuery(*other, "SELECT a FROM t ORDER BY rowid", {}),
+              (std::vector<SqlRow>{{"theirs"}, {"ours after 1"}}));
 }
 
 TEST(DatabaseWriters, FinishGivesUpOnABusyWriterAtTheLimit) {

@@ -1,4 +1,4 @@
-// Actions queued together share one transaction; each keeps its own savepoint.
+// Actions queued together share one transaction, each statement taking effect as it would on its own.
 #include <gtest/gtest.h>
 
 #include <future>
@@ -48,7 +48,9 @@ class WriterBatchesTest : public testing::Test {
     DatabaseWriters writers;
 };
 
-TEST_F(WriterBatchesTest, AFailingActionTakesBackOnlyItsOwnWrites) {
+// A failing statement is taken back alone, as it would be on its own: the
+// writes of its action before it stay, and the batch goes on.
+TEST_F(WriterBatchesTest, AFailingActionKeepsWhatItWroteBeforeItsFailure) {
     queueBatch({insert("1"),
                 [](Database& db) {
                     dbExec(db, "INSERT INTO t VALUES ('lost')", {});
@@ -56,7 +58,7 @@ TEST_F(WriterBatchesTest, AFailingActionTakesBackOnlyItsOwnWrites) {
                 },
                 insert("2")});
     EXPECT_EQ(finishAndReadConsole(), "opening state db: " + name + "\ndb writer error: user error (boom)\n");
-    EXPECT_EQ(rows(), (std::vector<SqlRow>{{"1"}, {"2"}}));
+    EXPECT_EQ(rows(), (std::vector<SqlRow>{{"1"}, {"2"}, {"lost"}}));
 }
 
 // Here a full disk makes SQLite take the whole transaction back, the writes of
