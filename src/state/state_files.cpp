@@ -1,6 +1,10 @@
 #include "state/state_files.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <optional>
 
 #include "base/console.h"
@@ -21,6 +25,49 @@ bool holdsBytes(const std::string& path, const std::string& text) {
     } catch (const std::exception&) {
         return false;  // unreadable: the write decides
     }
+}
+
+using Stamp = StateFileRecord::Stamp;
+
+// The sets of the state files that requests read or wrote last, by path, with
+// each file's stamp then: a file found with the same stamp still holds that set,
+// so that the next request need not read and parse it again. The few files used
+// last are kept; shared by every request, under its lock.
+class RecentStateFiles {
+  public:
+    std::optional<StateSet> find(const std::string& path, const Stamp& stamp) {
+        std::lock_guard lock(mutex_);
+        auto found = entries_.find(path);
+        if (found == entries_.end() || found->second.stamp != stamp) return std::nullopt;
+        found->second.used = ++uses_;
+        return found->second.set;
+    }
+
+    void keep(const std::string& path, const StateSet& set, const Stamp& stamp) {
+        std::lock_guard lock(mutex_);
+        entries_.insert_or_assign(path, Entry{set, stamp, ++uses_});
+        if (entries_.size() <= kept) return;
+        auto oldest = std::min_element(entries_.begin(), entries_.end(), [](const auto& a, const auto& b) {
+            return a.second.used < b.second.used;
+        });
+        entries_.erase(oldest);
+    }
+
+  private:
+    static constexpr std::size_t kept = 16;
+    struct Entry {
+        StateSet set;
+        Stamp stamp;
+        std::uint64_t used;
+    };
+    std::mutex mutex_;
+    std::map<std::string, Entry, std::less<>> entries_;
+    std::uint64_t uses_ = 0;
+};
+
+RecentStateFiles& recentStateFiles() {
+    static RecentStateFiles files;
+    return files;
 }
 
 }  // namespace
@@ -54,6 +101,12 @@ StateSet readStateFile(std::string_view name, StateFileRecord* record) {
     std::string path = getFilePathFor(FolderKind::state, std::string(name));
     // Stamped before the read: a change that comes between shows at the next save.
     auto stamp = record ? StateFileRecord::stampOf(path) : std::nullopt;
+    if (stamp) {
+        if (auto known = recentStateFiles().find(path, *stamp)) {
+            record->remember(std::string(name), *known, stamp);
+            return std::move(*known);
+        }
+    }
     auto bytes = readFileIfPresent(path);
     if (!bytes) {
         consoleLine("State file " + std::string(name) + " does not already exist.");
@@ -63,6 +116,7 @@ StateSet readStateFile(std::string_view name, StateFileRecord* record) {
     if (!map) throw UserError("state file " + std::string(name) + " does not hold one map");
     StateSet set(std::move(*map));
     if (record) record->remember(std::string(name), set, stamp);
+    if (stamp) recentStateFiles().keep(path, set, *stamp);
     return set;
 }
 
@@ -70,7 +124,10 @@ void keepStateFile(const std::string& name, const StateSet& set, StateFileRecord
     std::string path = getFilePathFor(FolderKind::state, name);
     if (record && record->holds(name, set, StateFileRecord::stampOf(path))) return;
     writeStateText(name, set.printedText());
-    if (record) record->remember(name, set, StateFileRecord::stampOf(path));
+    if (!record) return;
+    auto stamp = StateFileRecord::stampOf(path);
+    record->remember(name, set, stamp);
+    if (stamp) recentStateFiles().keep(path, set, *stamp);
 }
 
 void writeStateFile(std::string_view name, const StateMap& entries) {

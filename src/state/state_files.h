@@ -19,7 +19,9 @@ namespace qg {
 // the set the file then held and the file's size and time of change. A file
 // found unchanged since, for the very set it held, need not be printed, read or
 // written again; a file changed or removed meanwhile no longer counts as known.
-// It lives with the request, never across requests.
+// It lives with the request. Across requests, the program keeps the sets of the
+// few files read or written last with their stamps, so that a request that
+// finds a file with the same stamp takes its set without reading it.
 class StateFileRecord {
   public:
     struct Stamp {

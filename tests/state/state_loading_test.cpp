@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 #include "base/failure.h"
 #include "session/connection_exception.h"
 #include "session/session_id.h"
@@ -81,6 +84,32 @@ TEST(StateLoading, ASessionThatNamesItsDayReadsFiveFilesAndFetchesNothing) {
     EXPECT_EQ(sets.character, (StateMap{{"c", "1"}}));
     EXPECT_EQ(sets.ascension, (StateMap{{"a", "2"}}));
     EXPECT_EQ(sets.day, (StateMap{{"d", "3"}}));
+}
+
+// A later request takes a file it finds as the last request left it without
+// reading it again, and reads one changed meanwhile (by hand, say) afresh.
+TEST(StateLoading, ALaterRequestReadsAFileAfreshOnlyWhenItChangedMeanwhile) {
+    ScratchFolder scratch;
+    FakeGame game;
+    writeStateFile("session-" + bobSession + ".state",
+                   {{"character", "Bob"}, {"ascension number", "1"}, {"day", "1"}});
+    writeStateFile("char-Bob.state", {{"c", "1"}});
+    writeStateFile("ascension-Bob-1.state", {{"a", "1"}});
+    StateSets first = loadStateFromFiles(game.request(bobCookie));
+    StateSets unchanged = loadStateFromFiles(game.request(bobCookie));
+    EXPECT_TRUE(unchanged.character.shares(first.character));
+    // The same size, written a day earlier: only the time of change tells.
+    scratch.writeStateBytes("char-Bob.state", "fromList [(\"c\",\"2\")]\r\n");
+    const auto path = scratch.stateFile("char-Bob.state");
+    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) - std::chrono::hours(24));
+    std::filesystem::remove(scratch.stateFile("ascension-Bob-1.state"));
+    testing::internal::CaptureStdout();
+    StateSets changed = loadStateFromFiles(game.request(bobCookie));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "State file ascension-Bob-1.state does not already exist.\n"
+              "State file day-Bob-1-1.state does not already exist.\n");
+    EXPECT_EQ(changed.character, (StateMap{{"c", "2"}}));
+    EXPECT_TRUE(changed.ascension.empty());
 }
 
 TEST(StateLoading, ASessionWithoutItsCharacterStartsAfreshAndOneWithoutItsDayKeepsTheRest) {
