@@ -191,8 +191,8 @@ class Bench:
         automation = (median["Quillgate, example scripts, automation on"]
                       / median["Quillgate, example scripts, automation off"])
         return [
-            Figure("median page time against nginx with Lua", "%.2f times" % against_nginx, "at most 1.5",
-                   "below 1", against_nginx <= 1.5),
+            Figure("median page time against nginx with Lua", "%.2f times" % against_nginx, "at most 1.33",
+                   "below 1", against_nginx <= 1.33),
             Figure("example scripts, automation on against off", "%.2f times" % automation, "at most 1.5", "",
                    automation <= 1.5),
         ]
