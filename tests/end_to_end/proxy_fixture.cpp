@@ -10,14 +10,6 @@
 
 namespace qg::test {
 
-std::string roundTrip(std::uint16_t port, const std::string& request) {
-    TcpStream stream = connectTcp("127.0.0.1", port);
-    stream.write(request);
-    std::string answer;
-    stream.readToEnd(answer);
-    return answer;
-}
-
 BrowserAnswer parseAnswer(const std::string& bytes) {
     BrowserAnswer answer;
     std::size_t headEnd = bytes.find("\r\n\r\n");

@@ -20,6 +20,7 @@
 #include "support/gate.h"
 #include "support/stand_in_game.h"
 #include "support/stand_in_kingdom.h"
+#include "support/stream_pair.h"
 
 namespace qg::test {
 
@@ -31,8 +32,6 @@ struct BrowserAnswer {
     std::string body;
 };
 
-// The bytes of the answer to a raw request sent on a fresh connection to the port.
-std::string roundTrip(std::uint16_t port, const std::string& request);
 BrowserAnswer parseAnswer(const std::string& bytes);
 
 // A free loopback port, as the system hands one out.

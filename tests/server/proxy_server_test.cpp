@@ -23,24 +23,18 @@
 #include "support/damaged_database.h"
 #include "support/gate.h"
 #include "support/stand_in_game.h"
+#include "support/stream_pair.h"
 
 namespace qg {
 namespace {
 
 using namespace std::chrono_literals;
+using test::roundTrip;
 
 std::uint16_t freePort() { return TcpListener(0).port(); }
 
-std::string send(std::uint16_t port, const std::string& request) {
-    TcpStream stream = connectTcp("127.0.0.1", port);
-    stream.write(request);
-    std::string answer;
-    stream.readToEnd(answer);
-    return answer;
-}
-
 std::string get(std::uint16_t port, const std::string& target) {
-    return send(port, "GET " + target + " HTTP/1.1\r\nHost: localhost\r\n\r\n");
+    return roundTrip(port, "GET " + target + " HTTP/1.1\r\nHost: localhost\r\n\r\n");
 }
 
 RequestHandler answering(std::string text) {
@@ -205,7 +199,7 @@ TEST_F(ServerRun, AnInterruptionEndsTheServerAfterItsLogLinesAreWritten) {
 TEST_F(ServerRun, ARequestThatCannotBeReadIsReportedAndAnsweredWithNothing) {
     startServing(answering("page"));
     test::ConsoleCapture console;
-    EXPECT_EQ(send(port, "BROKEN\r\n\r\n"), "");
+    EXPECT_EQ(roundTrip(port, "BROKEN\r\n\r\n"), "");
     TcpStream silent = connectTcp("127.0.0.1", port);
     silent.closeGracefully(20s);  // ends once the proxy has closed its side
     std::string shown = console.text();
@@ -219,7 +213,7 @@ TEST_F(ServerRun, ARequestThatCannotBeReadIsReportedAndAnsweredWithNothing) {
 TEST_F(ServerRun, ARequestThatCannotBeReadIsReportedWithItsSecretsMasked) {
     startServing(answering("page"));
     test::ConsoleCapture console;
-    EXPECT_EQ(send(port, "GET/login.php?password=hunter2&pwd=abc123\r\n\r\n"), "");
+    EXPECT_EQ(roundTrip(port, "GET/login.php?password=hunter2&pwd=abc123\r\n\r\n"), "");
     std::string shown = console.text();
     EXPECT_NE(shown.find("recverror ErrorParse \"parseRequestHead Request command line parse failure: "
                          "GET/login.php?password=***&pwd=***\"\n"),
@@ -283,17 +277,18 @@ TEST_F(ServerRun, ARequestAddressedToAnotherComputerIsAnsweredWithStatus403AndNo
                                 "Error: Quillgate answers only requests addressed to this computer, such as "
                                 "http://localhost/ or http://127.0.0.1/.";
     test::ConsoleCapture console;
-    EXPECT_EQ(send(port, "GET /custom-logs HTTP/1.1\r\nHost: evil.example:18481\r\n\r\n"), refused);
-    EXPECT_EQ(send(port, "GET /custom-logs HTTP/1.1\r\nHost: localhost\r\nhost: evil.example\r\n\r\n"),
+    EXPECT_EQ(roundTrip(port, "GET /custom-logs HTTP/1.1\r\nHost: evil.example:18481\r\n\r\n"), refused);
+    EXPECT_EQ(roundTrip(port, "GET /custom-logs HTTP/1.1\r\nHost: localhost\r\nhost: evil.example\r\n\r\n"),
               refused);
     EXPECT_EQ(console.text(),
               "request refused: its Host header names another computer: \"evil.example:18481\"\n"
               "request refused: its Host header names another computer: \"evil.example\"\n");
     EXPECT_EQ(served, 0);
 
-    EXPECT_EQ(send(port, "GET /main.php HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n"),
-              "HTTP/1.1 200 \r\n\r\nserved");
-    EXPECT_EQ(send(port, "GET /main.php HTTP/1.1\r\n\r\n"), "HTTP/1.1 200 \r\n\r\nserved");
+    EXPECT_EQ(
+        roundTrip(port, "GET /main.php HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n"),
+        "HTTP/1.1 200 \r\n\r\nserved");
+    EXPECT_EQ(roundTrip(port, "GET /main.php HTTP/1.1\r\n\r\n"), "HTTP/1.1 200 \r\n\r\nserved");
     EXPECT_EQ(served, 2);
 }
 

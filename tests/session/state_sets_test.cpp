@@ -79,6 +79,11 @@ namespace {
 // A copy is a snapshot: it shares the map until one side changes, and keeps its
 // entries and its printed text whatever the other does.
 TEST(StateSet, ASnapshotKeepsItsEntriesAndItsPrintedTextWhileTheSetChanges) {
+    StateSet never{{"n", "1"}};
+    const StateSet neverSnapshot = never;  // neither was printed
+    never["n"] = "2";
+    never.erase("n");
+    EXPECT_EQ(neverSnapshot, (StateMap{{"n", "1"}}));
     StateSet set{{"a", "1"}};
     EXPECT_EQ(set.printedText(), "fromList [(\"a\",\"1\")]");
     StateSet snapshot = set;

@@ -16,8 +16,8 @@ using test::FakeGame;
 using test::ScratchFolder;
 using test::StateDatabases;
 
-const std::string bobSession = *sessionIdFromCookie(bobCookie);
-const std::string sessionTable = "session_" + bobSession;
+using test::bobSession;
+const std::string& sessionTable = test::bobSessionTable;
 
 // The game's API counts 11 finished ascensions and a rollover time of 1700000000.
 void playBob(FakeGame& game) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "session/ref_type.h"
+#include "session/session_id.h"
 #include "session/state_sets.h"
 #include "storage/database_writers.h"
 #include "support/character_pages.h"
@@ -61,6 +62,10 @@ class FakeGame {
     std::string apiStatus_ = "{}";
     std::vector<std::string> fetched_;
 };
+
+// Bob's game session, as the state files and tables name it.
+inline const std::string bobSession = *sessionIdFromCookie(bobCookie);
+inline const std::string bobSessionTable = "session_" + bobSession;
 
 // Runs the state database actions on real writers in the scratch folder.
 struct StateDatabases {

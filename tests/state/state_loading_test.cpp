@@ -18,7 +18,7 @@ using test::bobCookie;
 using test::FakeGame;
 using test::ScratchFolder;
 
-const std::string bobSession = *sessionIdFromCookie(bobCookie);
+using test::bobSession;
 
 // Bob's run began after 1000 turns; the game day's rollover value is 1234.
 void playBob(FakeGame& game) {

@@ -23,9 +23,9 @@ using test::FakeGame;
 using test::ScratchFolder;
 using test::StateDatabases;
 
-const std::string bobSession = *sessionIdFromCookie(bobCookie);
+using test::bobSession;
 const std::string sessionFile = "session-" + bobSession + ".state";
-const std::string sessionTable = "session_" + bobSession;
+const std::string& sessionTable = test::bobSessionTable;
 
 StateSets bobsSets(std::string ascension = "12", std::string day = "3") {
     StateSets sets;
@@ -103,6 +103,11 @@ TEST(StateSaving, ALaterSaveOfTheSameStateRewritesOnlyAFileThatChangedAndStoresI
     std::filesystem::remove(scratch.stateFile("ascension-Bob-12.state"));  // by hand, meanwhile
     scratch.writeStateBytes("day-Bob-12-3.state", "fromList []\r\n");
     saveState(ref);
+    // The same size by hand, and an hour later than the save: only the time of change tells.
+    scratch.writeStateBytes("day-Bob-12-3.state", "fromList [(\"fight.round\",\"9\")]\r\n");
+    std::filesystem::last_write_time(scratch.stateFile("day-Bob-12-3.state"), old + std::chrono::hours(1));
+    saveState(ref);
+    EXPECT_EQ(readStateFile("day-Bob-12-3.state"), bobsSets().day);
     for (const std::string& file : {sessionFile, std::string("char-Bob.state")})
         EXPECT_EQ(std::filesystem::last_write_time(scratch.stateFile(file)), old) << file;
     EXPECT_EQ(readStateFile("ascension-Bob-12.state"), bobsSets().ascension);
@@ -111,7 +116,7 @@ TEST(StateSaving, ALaterSaveOfTheSameStateRewritesOnlyAFileThatChangedAndStoresI
     (*ref.stateRef)->character["b"] = "3";
     saveState(ref);
     databases.finish();
-    EXPECT_EQ(stored, 2);
+    EXPECT_EQ(stored, 3);
     EXPECT_EQ(readStateFile("char-Bob.state").at("b"), "3");
     EXPECT_EQ(tableRows("character"), "b=3;run automation scripts=no;");
     EXPECT_EQ(tableRows(sessionTable), rowsOf(bobsSets().session));
