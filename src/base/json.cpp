@@ -105,11 +105,49 @@ std::string_view ReadableJson::number(std::size_t place, std::string_view read) 
     return replaced == numbers.end() ? read : std::string_view(replaced->second);
 }
 
-// Each pass reads up to the next number that rapidjson refuses for its size,
-// which then stands as a zero of the same width, so that the places of what
-// follows stay where they were.
+namespace {
+
+// Stands a number as a zero of the same width, so that the places of what
+// follows stay where they were, and keeps it as it came.
+void standInForNumber(ReadableJson& readable, std::size_t start, std::string token, std::size_t place) {
+    readable.text.replace(start, token.size(), "0" + std::string(token.size() - 1, ' '));
+    readable.numbers.emplace(place, std::move(token));
+}
+
+// One pass over the text's tokens that stands in for every number beyond a
+// double's range, so that a text full of them costs one reading, not one each.
+void standInForHugeNumbers(ReadableJson& readable) {
+    const std::string& text = readable.text;
+    std::size_t place = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (c == '"') {
+            for (++i; i < text.size() && text[i] != '"'; ++i)
+                if (text[i] == '\\') ++i;
+            ++i;
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            const std::size_t end = std::min(text.find_first_not_of("0123456789+-.eE", i), text.size());
+            std::string token = text.substr(i, end - i);
+            double value = 0;
+            const auto read = std::from_chars(token.data(), token.data() + token.size(), value);
+            if (read.ec == std::errc::result_out_of_range && isJsonNumber(token))
+                standInForNumber(readable, i, std::move(token), place);
+            ++place;
+            i = end;
+        } else {
+            ++i;
+        }
+    }
+}
+
+}  // namespace
+
+// A first pass stands in for the numbers too large for a double; should the
+// reader still refuse one for its size, each further pass reads up to it and
+// stands in for it.
 std::optional<ReadableJson> readableJson(std::string_view text) {
     ReadableJson readable{std::string(text), {}};
+    standInForHugeNumbers(readable);
     for (;;) {
         NumberCounter counter;
         rapidjson::Reader reader;
@@ -122,8 +160,7 @@ std::optional<ReadableJson> readableJson(std::string_view text) {
             std::min(readable.text.find_first_not_of("0123456789+-.eE", start), readable.text.size());
         std::string token = readable.text.substr(start, end - start);
         if (!isJsonNumber(token)) return std::nullopt;
-        readable.text.replace(start, token.size(), "0" + std::string(token.size() - 1, ' '));
-        readable.numbers.emplace(counter.numbers, std::move(token));
+        standInForNumber(readable, start, std::move(token), counter.numbers);
     }
 }
 

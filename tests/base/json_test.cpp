@@ -106,3 +106,28 @@ TEST(Json, DeepNestingIsNoCrash) {
 
 }  // namespace
 }  // namespace qg
+
+namespace qg {
+namespace {
+
+// Every number beyond a double's range stands as a zero of its width and is kept
+// under its place among all the numbers, in reading order; texts in strings,
+// escaped quotes included, are left alone.
+TEST(ReadableJson, KeepsEachNumberBeyondADoublesRangeUnderItsPlace) {
+    const std::string text =
+        R"([1e400,2,"x\"1e400",-1E999,{"a":3e500,"b":1e-400},)" + std::string(400, '9') + "]";
+    auto readable = readableJson(text);
+    ASSERT_TRUE(readable);
+    EXPECT_EQ(readable->text.size(), text.size());
+    EXPECT_TRUE(parseJson(readable->text));
+    EXPECT_EQ(readable->number(0, "0"), "1e400");
+    EXPECT_EQ(readable->number(1, "2"), "2");
+    EXPECT_EQ(readable->number(2, "0"), "-1E999");
+    EXPECT_EQ(readable->number(3, "0"), "3e500");
+    EXPECT_EQ(readable->number(5, "0"), std::string(400, '9'));
+    EXPECT_NE(readable->text.find(R"("x\"1e400")"), std::string::npos);
+    for (const char* bad : {"[1e400e5]", "[1e400", "{\"a\":1e400 1}"}) EXPECT_FALSE(readableJson(bad)) << bad;
+}
+
+}  // namespace
+}  // namespace qg
